@@ -1,0 +1,10 @@
+# The benchmark program: cost per sample of the DSP units and the whole plug-in.
+find_package(benchmark REQUIRED)
+file(GLOB VINDREL_BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/benchmarks/*.cpp")
+if(VINDREL_BENCH_SOURCES)
+    add_executable(vindrel_bench ${VINDREL_BENCH_SOURCES})
+    vindrel_link_core_only(vindrel_bench)
+    target_link_libraries(vindrel_bench PRIVATE benchmark::benchmark)
+    target_compile_definitions(vindrel_bench PRIVATE
+        VINDREL_BENCH_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/results.txt")
+endif()
