@@ -8,3 +8,13 @@ if(VINDREL_BENCH_SOURCES)
     target_compile_definitions(vindrel_bench PRIVATE
         VINDREL_BENCH_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/results.txt")
 endif()
+
+# The whole plug-in's real-time factor, on the effect build's shared code.
+if(VINDREL_BUILD_PLUGINS)
+    add_executable(vindrel_engine_bench "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineBench.cpp")
+    target_link_libraries(vindrel_engine_bench PRIVATE Vindrel)
+    target_include_directories(vindrel_engine_bench PRIVATE "${CMAKE_SOURCE_DIR}/Source"
+        $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(vindrel_engine_bench PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>
+        VINDREL_ENGINE_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/engine-results.txt")
+endif()

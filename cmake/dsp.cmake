@@ -11,5 +11,5 @@ function(vindrel_link_core_only target)
         juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
     target_compile_definitions(${target} PRIVATE
         JUCE_STANDALONE_APPLICATION=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
-        JUCE_MODAL_LOOPS_PERMITTED=0 JUCE_DISPLAY_SPLASH_SCREEN=0)
+        JUCE_MODAL_LOOPS_PERMITTED=0)
 endfunction()

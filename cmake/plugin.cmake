@@ -42,7 +42,6 @@ function(vindrel_add_plugin target)
             JUCE_WEB_BROWSER=1
             JUCE_USE_CURL=1
             JUCE_VST3_CAN_REPLACE_VST2=0
-            JUCE_DISPLAY_SPLASH_SCREEN=0
             JUCE_REPORT_APP_USAGE=0
             VINDREL_IS_SYNTH=$<BOOL:${ARG_IS_SYNTH}>
             VINDREL_UPDATE_BASE_URL="${VINDREL_UPDATE_BASE_URL}"

@@ -1,9 +1,36 @@
 #include "VindrelProcessor.h"
 
-int VindrelProcessor::getNumPrograms() { return 1; }
+#include "../Presets/FactoryPresets.h"
 
-int VindrelProcessor::getCurrentProgram() { return 0; }
+// The factory presets are the host's programs; the program number follows the preset name.
 
-void VindrelProcessor::setCurrentProgram (int) {}
+int VindrelProcessor::getNumPrograms()
+{
+    return static_cast<int> (factoryPresets().size());
+}
 
-const juce::String VindrelProcessor::getProgramName (int) { return {}; }
+int VindrelProcessor::getCurrentProgram()
+{
+    const auto& presets = factoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == presetManager.currentPresetName)
+            return static_cast<int> (i);
+
+    return 0;
+}
+
+void VindrelProcessor::setCurrentProgram (int index)
+{
+    const auto& presets = factoryPresets();
+    if (static_cast<size_t> (static_cast<unsigned> (index)) < presets.size())
+        presetManager.loadPreset (presets[static_cast<size_t> (index)].name);
+}
+
+const juce::String VindrelProcessor::getProgramName (int index)
+{
+    const auto& presets = factoryPresets();
+    if (static_cast<size_t> (static_cast<unsigned> (index)) < presets.size())
+        return presets[static_cast<size_t> (index)].name;
+
+    return {};
+}

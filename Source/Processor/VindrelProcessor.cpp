@@ -89,7 +89,10 @@ VindrelProcessor::VindrelProcessor()
     fxMixParam = raw ("fx_mix");
 }
 
-VindrelProcessor::~VindrelProcessor() = default;
+VindrelProcessor::~VindrelProcessor()
+{
+    releaseUpdateCheck();
+}
 
 const juce::String VindrelProcessor::getName() const { return productName; }
 

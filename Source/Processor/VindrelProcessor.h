@@ -3,6 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "../DSP/DistortionUnit.h"
+#include "../DSP/EnvelopeFollower.h"
+#include "../DSP/FilterState.h"
+#include "../DSP/FxUnit.h"
+#include "../DSP/Lfo.h"
+#include "../DSP/MonoNotes.h"
+#include "../DSP/Oscillator.h"
+#include "../DSP/OscillatorEnvelope.h"
+#include "../DSP/StepSequencer.h"
+#include "../Presets/PresetManager.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -44,6 +55,38 @@ public:
     float getLfo2Value() const noexcept { return lfo2Value.load (std::memory_order_relaxed); }
     double getSampleRateInUse() const noexcept { return sampleRate; }
 
+    void handleMidiMessage (const juce::MidiMessage& message) noexcept;
+
+    // Display analysis, message thread only.
+    void pushAnalyserSample (float sample) noexcept;
+    std::vector<float> getSpectrum();
+    std::vector<float> getFilterResponse (int filterIndex);
+
+    // A/B compare, message thread only.
+    void selectAbSlot (int slot);
+    void storeAbSlot (int slot);
+    void recallAbSlot (int slot);
+    int getCurrentAbSlot() const noexcept { return currentAbSlot; }
+
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+
+    // Newest version found by the update check. Shared with the check's thread, which may
+    // outlive this processor; the lock guards latestVersion only.
+    struct UpdateState
+    {
+        juce::CriticalSection lock;
+        juce::String latestVersion;
+        std::atomic<bool> checking { false };
+    };
+
+    // Update check, message thread only. Without an address the build's endpoint is asked.
+    void startUpdateCheck();
+    void startUpdateCheck (const juce::String& endpointBase);
+    juce::String getLatestVersion() const;
+    bool isUpdateCheckRunning() const noexcept { return updateState->checking.load(); }
+    bool isUpdateCheckEnabled() const noexcept { return updateCheckEnabled.load(); }
+    void setUpdateCheckEnabled (bool shouldCheck) noexcept { updateCheckEnabled.store (shouldCheck); }
+
 private:
     struct FilterParams
     {
@@ -70,6 +113,7 @@ private:
     std::atomic<int32_t> currentStep { 0 };
     std::atomic<float> lfo1Value { 0.0f };
     std::atomic<float> lfo2Value { 0.0f };
+    PresetManager presetManager { apvts };
     int32_t currentAbSlot = 0;
     juce::ValueTree abSlots[2];
 
@@ -95,30 +139,58 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> fxTimeSmooth { 1.0f };
     juce::SmoothedValue<float> modAmtSmooth[8];
 
-    double oscPhase = 0.0;
-    double superSawPhase[2] { 0.31, 0.67 };
-    double syncPhase = 0.0;
-    float pinkState[3] { 0.0f, 0.0f, 0.0f };
-    float sampleHoldNoise = 0.0f;
-    juce::Random noiseRng;
-    float envLevel = 0.0f;
-    float envAttackCoef = 0.9f;
-    float envReleaseCoef = 0.999f;
-    double seqPosition = 0.0;
-    float seqGlided = 0.0f;
-    float oscEnv = 0.0f;
-    float oscAttackCoef = 0.01f;
-    float oscReleaseCoef = 0.001f;
+    FilterState filters[2][2];
+    DistortionUnit distortion[2];
+    FxUnit fx;
+    LfoState lfos[2];
+
+    // The oscillator's phases, noise states and generator; the envelope follower;
+    // the sequencer; the oscillator envelope: each group in its members' order.
+    OscillatorState osc;
+    EnvelopeFollowerState envFollower;
+    SequencerState seq;
+    OscEnvelopeState oscEnvelope;
     bool gate = false;
     double sampleRate = 44100.0;
     float modFeedback[3] { 0.0f, 0.0f, 0.0f };
-    std::vector<int> heldNotes;
-    int32_t lastNote = 48;
-    float velocity = 1.0f;
-    float modWheel = 0.0f;
+    MonoNoteState notes; // held notes, last note, velocity, mod wheel
+
+    static constexpr int analyserCapacity = 16384;
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int displayPoints = 240;
+    juce::AbstractFifo analyserFifo { analyserCapacity };
+    std::vector<float> analyserBuffer = std::vector<float> (analyserCapacity, 0.0f);
+    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, true };
+    std::vector<float> analysisRing = std::vector<float> (fftSize, 0.0f);
+    std::vector<float> spectrumDb = std::vector<float> (displayPoints, -120.0f);
+    int32_t ringWritePos = 0;
+    juce::String responseKey[2];
+    std::vector<float> responseDb[2];
 
     std::atomic<bool> updateCheckEnabled { true };
     std::atomic<int> uiScalePercent { 100 };
+    std::shared_ptr<UpdateState> updateState = std::make_shared<UpdateState>();
+    void releaseUpdateCheck(); // first thing in the destructor
+
+    // Last inputs and results of the per-sample conversions, so that an unmodulated
+    // value costs no transcendental call; the results are the same as recomputing.
+    struct ConversionCache
+    {
+        float logCutoff = -1.0f, cutoffHz = 0.0f, driveDb = -1.0f, driveGain = 1.0f;
+    };
+    ConversionCache filterCache[2][2];
+    struct PitchCache
+    {
+        int note = -1;
+        float tune = 0.0f, modulation = 0.0f, sampleRate = 0.0f, increment = 0.0f;
+    };
+    PitchCache pitchCache;
+
+    float processModulatedFilter (int n, int c, float x, const float (&sums)[24], float osc, float cutoff,
+                                  float resonance, float drive, float mix, float fm) noexcept;
+    void copyToAnalysisRing (int start, int count) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VindrelProcessor)
 };

@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared building blocks of the filter, distortion, FX and reverb units. All of
+// them run per sample on the audio thread; their state lives in the caller.
+
+#include <algorithm>
+#include <cmath>
+
+inline constexpr float dspPi = 3.1415927f;
+inline constexpr float dspTwoPi = 6.2831855f;
+
+// Rational soft clipper: slope 1 at 0, exactly +-1 from +-3 on, no transcendental call.
+// A NaN passes through (neither comparison holds), so the filter kernel's blow-up
+// check still sees it instead of a full-scale 1.
+inline float softClip (float x) noexcept
+{
+    const float a = x < -3.0f ? -3.0f : (x > 3.0f ? 3.0f : x);
+    const float a2 = a * a;
+    return a * (27.0f + a2) / (27.0f + 9.0f * a2);
+}
+
+// The two outputs of one trapezoidal SVF step that every other output is made from.
+struct SvfOutputs
+{
+    float band;
+    float low;
+};
+
+// One trapezoidal SVF step on a stage of two floats (first and second integrator
+// state), with g = tan(pi f / sr) and damping k = 1/Q. The stage is updated as usual
+// and the raw band and low outputs are handed back; a caller that saturates an
+// integrator rewrites the state afterwards.
+inline SvfOutputs svfStep (float* stage, float x, float g, float k) noexcept
+{
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float ic1 = stage[0];
+    const float ic2 = stage[1];
+    const float u = x - ic2;
+    const float band = a1 * ic1 + a2 * u;
+    const float low = ic2 + a2 * ic1 + a3 * u;
+    stage[0] = 2.0f * band - ic1;
+    stage[1] = 2.0f * low - ic2;
+    return { band, low };
+}
+
+inline float svfLowpass (float* stage, float x, float g, float k) noexcept
+{
+    return svfStep (stage, x, g, k).low;
+}
+
+inline float svfHighpass (float* stage, float x, float g, float k) noexcept
+{
+    const auto s = svfStep (stage, x, g, k);
+    return x - k * s.band - s.low;
+}
+
+// Scaled by k so that the centre gain is 1 whatever the damping.
+inline float svfBandpass (float* stage, float x, float g, float k) noexcept
+{
+    return k * svfStep (stage, x, g, k).band;
+}
+
+inline float svfNotch (float* stage, float x, float g, float k) noexcept
+{
+    return x - k * svfStep (stage, x, g, k).band;
+}
+
+inline float svfAllpass (float* stage, float x, float g, float k) noexcept
+{
+    return x - 2.0f * k * svfStep (stage, x, g, k).band;
+}
+
+// g for a frequency in Hz, held within 10 Hz .. 0.45 * sr so the tangent stays finite.
+inline float prewarp (float sampleRate, float f) noexcept
+{
+    const float limited = f < 10.0f ? 10.0f : std::min (f, 0.45f * sampleRate);
+    return std::tan (dspPi * limited / sampleRate);
+}
+
+// 10^(gainDb / 40), the square root of the shelf's linear gain.
+inline float shelfAmplitude (float gainDb) noexcept
+{
+    return std::exp (gainDb * 0.057564628f);
+}
+
+// At 0 dB both shelves return x exactly while the stage keeps following the input.
+inline float lowShelf (float* stage, float x, float g, float gainDb) noexcept
+{
+    const float A = shelfAmplitude (gainDb);
+    const auto s = svfStep (stage, x, g / std::sqrt (A), 1.4142f);
+    return x + 1.4142f * (A - 1.0f) * s.band + (A * A - 1.0f) * s.low;
+}
+
+inline float highShelf (float* stage, float x, float g, float gainDb) noexcept
+{
+    const float A = shelfAmplitude (gainDb);
+    const auto s = svfStep (stage, x, g * std::sqrt (A), 1.4142f);
+    return A * A * x + 1.4142f * A * (1.0f - A) * s.band + (1.0f - A * A) * s.low;
+}
+
+// Trapezoidal one-pole with a precomputed G = g / (1 + g); the ladder and diode
+// stages share one G across their poles.
+inline float onePoleStep (float& s, float x, float G) noexcept
+{
+    const float v = (x - s) * G;
+    const float y = s + v;
+    s = y + v;
+    return y;
+}
+
+// Trapezoidal one-pole lowpass; its highpass is x minus the result.
+inline float onePoleLowpass (float& s, float x, float g) noexcept
+{
+    return onePoleStep (s, x, g / (1.0f + g));
+}
+
+// Exponential smoother: c = 1 - exp(-2 pi f / sr) for a corner at f.
+inline float onePoleSmooth (float& s, float x, float c) noexcept
+{
+    s = s + (x - s) * c;
+    return s;
+}

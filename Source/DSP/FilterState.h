@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+// State of one filter on one channel. Every type shares these arrays: changing the
+// type resets nothing, so a type that takes over a stage starts from what the last
+// one left there.
+struct FilterState
+{
+    float sampleRate = 44100.0f;
+    float svf[12] {};          // six SVF stages, stage n at 2n and 2n + 1
+    float allpass[12] {};      // phaser stages; 0 and 1 are also the one-pole states
+    float ladder[4] {};        // ladder poles; the diode type uses the first three
+    DelayLine comb;            // comb types
+    float combDamp = 0.0f;
+    float phaserFeedback = 0.0f;
+    float phaserG = 0.0f;      // g of the last phaser step, 0 before the first
+    float carrierPhase = 0.0f; // 0 to 1
+    float holdPhase = 1.0f;    // 1 so the first resample call takes a sample at once
+    float heldSample = 0.0f;
+    float phaserSpread[3][12] {}; // stage frequency ratios for 4, 8 and 12 stages
+
+    // g = tan(pi fc / sampleRate) for the last limited cutoff and rate: a steady cutoff
+    // costs no tangent per sample. A pure function of its key, so reset keeps it.
+    float gKeyCutoff = -1.0f;
+    float gKeyRate = 0.0f;
+    float gCached = 0.0f;
+
+    // Sets the rate, sizes the comb line, fills the phaser ratios and resets. Allocates.
+    void prepare (double newSampleRate);
+
+    // Clears every running state; the rate, comb length and phaser ratios stay.
+    void reset() noexcept;
+
+    // One sample through the given type. Non-finite or runaway output resets the
+    // state and yields 0 for that sample.
+    float process (float x, int type, float cutoffHz, float resonance, float drive) noexcept;
+
+    // Coefficients of the special types that cost a tangent or a logarithm each (the
+    // formant, octave, M, W and duo types), for the last type, limited cutoff and rate.
+    // A pure function of the key like gCached; a key type of -1 means none yet, since a
+    // NaN cutoff would match a NaN key.
+    int coefKeyType = -1;
+    float coefKeyCutoff = std::numeric_limits<float>::quiet_NaN();
+    float coefKeyRate = std::numeric_limits<float>::quiet_NaN();
+    int coefMask = 0;   // bands in use, for the types that skip bands above the top
+    float coef[6] {};
+
+    // Phaser stage factors gi / (1 + gi) for the last g, spread row t and stage count n
+    // (key 16 t + n, -1: none).
+    int phaserKey = -1;
+    float phaserKeyG = std::numeric_limits<float>::quiet_NaN();
+    float phaserFactor[12] {};
+
+    // Bit equality: exact for the cache keys, NaN included, and free of -Wfloat-equal.
+    static bool sameBits (float a, float b) noexcept
+    {
+        uint32_t ua, ub;
+        std::memcpy (&ua, &a, sizeof ua);
+        std::memcpy (&ub, &b, sizeof ub);
+        return ua == ub;
+    }
+
+    // True when coef holds the values for this type and limited cutoff at the current
+    // rate. Otherwise takes the new key and returns false: the caller fills coef.
+    bool coefficientsCurrent (int type, float fc) noexcept
+    {
+        if (type == coefKeyType && sameBits (fc, coefKeyCutoff) && sameBits (sampleRate, coefKeyRate))
+            return true;
+        coefKeyType = type;
+        coefKeyCutoff = fc;
+        coefKeyRate = sampleRate;
+        return false;
+    }
+
+    // Forgets every cached coefficient, the main g included, so that the next sample
+    // computes them afresh. Results do not change: the tests use it to prove that.
+    void invalidateCoefficientCaches() noexcept
+    {
+        gKeyCutoff = -1.0f;
+        coefKeyType = -1;
+        coefKeyCutoff = std::numeric_limits<float>::quiet_NaN();
+        phaserKey = -1;
+        phaserKeyG = std::numeric_limits<float>::quiet_NaN();
+    }
+};

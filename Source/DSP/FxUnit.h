@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "Reverb.h"
+
+#include <cstdint>
+
+// The effects stage: eight delays and four modulation effects on two lines, and
+// the seven reverbs handed to the Reverb. The output is wet only.
+struct FxUnit
+{
+    float sampleRate = 44100.0f;
+    float feedback = 0.3f;
+    float tone = 0.5f;
+    float toneCoef = 0.5f;
+    float highpassCoef = 0.01f;
+    float modPhase = 0.0f;
+    float wowPhase = 0.0f;
+    float flutterPhase = 0.0f;
+    int32_t type = 0;
+    int32_t lastType = -1;   // -1 forces a clear at the next configure
+    DelayLine delay[2];
+    float lowState[2] {};
+    float highState[2] {};
+    Reverb reverb;
+
+    // Sizes both lines for 4.2 s and the reverb (the only allocation), then clears.
+    void prepare (double newSampleRate);
+
+    // Once a block. type is the FxType index; feedback and tone 0..1; timeMs 1..4000,
+    // the block's FX time (only the reverb's pre-delay uses it here).
+    void configure (int32_t newType, float newFeedback, float newTone, float timeMs) noexcept;
+
+    // Once a sample while type is not Off. timeMs is the smoothed, modulated FX time.
+    void process (float inL, float inR, float timeMs, float& outL, float& outR) noexcept;
+
+    // Types 9 to 12: Chorus, Flanger, Ensemble, Doubler.
+    void processModulation (float inL, float inR, float timeMs, float& outL, float& outR) noexcept;
+
+    // Empties the lines and filter states and the reverb; phases keep running.
+    void clear() noexcept;
+};

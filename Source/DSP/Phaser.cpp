@@ -1,0 +1,75 @@
+#include "Phaser.h"
+
+#include "FilterState.h"
+
+#include <algorithm>
+#include <cmath>
+
+// A trapezoidal allpass stage with coefficient g holds the energy s^2 / g in its state
+// s. When g jumps the state stays and its energy does not: a fall of 8 octaves
+// multiplies it by 256, and audio-rate FM pumps the fed-back loop until it runs away.
+// A cutoff step larger than phaserMaxStepRatio is therefore taken as a jump, and the
+// states are scaled so that their energy changes no more than a step of g by that
+// ratio would change it. The loop stays bounded under any FM, and every slower sweep
+// runs exactly as before.
+namespace
+{
+float stageCoefficient (float g, float spread) noexcept
+{
+    return std::min (30.0f, g * spread);
+}
+
+void followCutoffJump (FilterState& state, float lastG, float g, int n, int t) noexcept
+{
+    // Sweeps are told from jumps on the cutoff itself (atan(g) = pi fc / sr): near the
+    // top the tangent turns a slow sweep into large steps of g.
+    const float cutoffStep = std::atan (g) / std::atan (lastG);
+    if (cutoffStep <= phaserMaxStepRatio && cutoffStep * phaserMaxStepRatio >= 1.0f)
+        return;
+
+    const float followedG = lastG * std::clamp (g / lastG, 1.0f / phaserMaxStepRatio, phaserMaxStepRatio);
+    for (int i = 0; i < n; ++i)
+    {
+        const float spread = state.phaserSpread[t][i];
+        state.allpass[i] *= std::sqrt (stageCoefficient (g, spread) / stageCoefficient (followedG, spread));
+    }
+}
+} // namespace
+
+float phaserTick (FilterState& state, float x, float g, float r, int n, int t) noexcept
+{
+    const float lastG = state.phaserG;
+    state.phaserG = g;
+    // A cutoff step is never larger than the step of g, so only a large step of g needs
+    // the closer look. Written so that a NaN on either side counts as no jump.
+    if (lastG > 0.0f && (g > lastG * phaserMaxStepRatio || g * phaserMaxStepRatio < lastG))
+        followCutoffJump (state, lastG, g, n, t);
+
+    // The stage factors are a pure function of g, the row and the stage count: a steady
+    // cutoff costs no division per stage. They are worked out inside the stage loop,
+    // where the divisions overlap the chain from stage to stage.
+    const int key = 16 * t + n;
+    const bool factorsKnown = key == state.phaserKey && FilterState::sameBits (g, state.phaserKeyG);
+    state.phaserKey = key;
+    state.phaserKeyG = g;
+
+    float u = x + 0.92f * r * state.phaserFeedback;
+    for (int i = 0; i < n; ++i)
+    {
+        float a = state.phaserFactor[i];
+        if (! factorsKnown)
+        {
+            const float gi = stageCoefficient (g, state.phaserSpread[t][i]);
+            a = gi / (1.0f + gi);
+            state.phaserFactor[i] = a;
+        }
+
+        const float s = state.allpass[i];
+        const float v = (u - s) * a;
+        const float l = s + v;
+        state.allpass[i] = l + v;
+        u = 2.0f * l - u;
+    }
+    state.phaserFeedback = u;
+    return (u + x) / 2.0f;
+}

@@ -1,0 +1,207 @@
+#include "PresetManager.h"
+
+#include "FactoryPresets.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+// The settings attributes of the plug-in state; a preset file carries none of them.
+const char* const settingsAttributes[] = { "uiScale", "updateCheck", "presetName" };
+
+float readValue (const juce::ValueTree& element)
+{
+    return static_cast<float> (static_cast<double> (element.getProperty (valueProperty, 0.0)));
+}
+
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    // Joined by hand rather than with getChildFile: that reads a leading "~" as a home
+    // folder and would place the file somewhere else entirely.
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
+// Writes a temporary file beside the target, checks that all of it reached the disk and
+// only then renames it over the target, so a failed save leaves the old file whole.
+// XmlElement::writeTo (File) misses a short write (a full disk) and still replaces the
+// target with the cut file; its temporary file also goes through getChildFile.
+bool writeReplacing (const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    xml.writeTo (text, juce::XmlElement::TextFormat());
+
+    const auto temp = fileInFolder (target.getParentDirectory(),
+                                    ".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                        + ".tmp");
+    if (temp == juce::File())
+        return false;
+
+    bool ok = false;
+    {
+        juce::FileOutputStream out (temp);
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            ok = out.write (text.getData(), text.getDataSize());
+            out.flush();
+            ok = ok && out.getStatus().wasOk();
+        }
+    }
+
+    ok = ok && temp.getSize() == static_cast<juce::int64> (text.getDataSize()) && temp.replaceFileIn (target);
+
+    if (! ok)
+        temp.deleteFile();
+
+    return ok;
+}
+} // namespace
+
+juce::File appDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Ostwerk")
+        .getChildFile ("Vindrel");
+}
+
+juce::File presetsFolder()
+{
+    return appDataFolder().getChildFile ("Presets");
+}
+
+juce::String sanitisePresetName (const juce::String& name)
+{
+    return juce::File::createLegalFileName (name.trim()).trim();
+}
+
+juce::File presetFile (const juce::String& name)
+{
+    return fileInFolder (presetsFolder(), sanitisePresetName (name) + presetFileExtension);
+}
+
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    if (const auto* value = tree.getPropertyPointer (valueProperty))
+        if (! std::isfinite (static_cast<float> (static_cast<double> (*value))))
+            tree.removeProperty (valueProperty, nullptr);
+
+    for (auto child : tree)
+        dropNonFiniteValues (child);
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
+    : apvts (state)
+{
+}
+
+void PresetManager::resetToDefaults()
+{
+    for (auto* parameter : apvts.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+}
+
+bool PresetManager::loadPreset (const juce::String& name)
+{
+    if (const auto* preset = findFactoryPreset (name))
+    {
+        resetToDefaults();
+
+        // The table's values are exact: normalised through the range alone, not snapped.
+        for (const auto& [id, value] : preset->values)
+            if (auto* parameter = apvts.getParameter (id))
+                parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (value));
+
+        currentPresetName = name;
+        return true;
+    }
+
+    const auto file = presetFile (name);
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (tree);
+
+    resetToDefaults();
+
+    for (const auto& child : tree)
+        if (auto* parameter = apvts.getParameter (child.getProperty (idProperty).toString()))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (readValue (child)));
+
+    currentPresetName = name;
+    return true;
+}
+
+bool PresetManager::savePreset (const juce::String& name)
+{
+    const auto cleanName = sanitisePresetName (name);
+    if (cleanName.isEmpty() || findFactoryPreset (cleanName) != nullptr)
+        return false;
+
+    const auto file = presetFile (cleanName);
+    if (file == juce::File())
+        return false;
+
+    auto copy = apvts.copyState();
+    for (const auto* attribute : settingsAttributes)
+        copy.removeProperty (attribute, nullptr);
+
+    const auto xml = copy.createXml();
+    if (xml == nullptr)
+        return false;
+
+    presetsFolder().createDirectory();
+
+    if (! writeReplacing (*xml, file))
+        return false;
+
+    currentPresetName = cleanName;
+    return true;
+}
+
+bool PresetManager::deletePreset (const juce::String& name)
+{
+    if (findFactoryPreset (name) != nullptr)
+        return false;
+
+    const auto file = presetFile (name);
+    if (file == juce::File() || ! file.deleteFile())
+        return false;
+
+    if (name == currentPresetName)
+        currentPresetName = "Init";
+
+    return true;
+}
+
+juce::Array<PresetListEntry> PresetManager::listPresets() const
+{
+    juce::Array<PresetListEntry> list;
+
+    for (const auto& preset : factoryPresets())
+        list.add ({ preset.name, true, preset.category });
+
+    juce::StringArray userNames;
+    for (const auto& file : presetsFolder().findChildFiles (juce::File::findFiles, false,
+                                                           juce::String ("*") + presetFileExtension))
+        userNames.add (file.getFileNameWithoutExtension());
+
+    userNames.sort (true);
+
+    for (const auto& userName : userNames)
+        list.add ({ userName, false, {} });
+
+    return list;
+}

@@ -1,0 +1,166 @@
+// Programs and the saved state with both A/B slots, as a VST3 host sees them.
+#include "HostedPlugin.h"
+
+namespace
+{
+const char* const programNames[] = {
+    "Init", "Warm Ladder", "Acid Squelch", "Slow Sweep", "Synced Wobble", "Stereo Phaser", "Jet Comb",
+    "Talking Vowels", "Step Gate Filter", "Formant Sequencer", "Dual Peaks", "Telephone", "Lo-Fi Resampler",
+    "Ring Bells", "Envelope Wah", "Funky Ladder Wah", "Tape Echo Filter", "Dub Space", "Bright Plate",
+    "Wide Split", "Octave Organ", "Notch Sweeper", "M-Shape Motion", "FM Growl", "Osc FM Sweep", "Pump Gate",
+    "Resonator Strings", "Plucked Comb", "Elliptic Wall", "Tilt Warmth", "Crunch Box", "Bit Rhythm",
+    "Ensemble Pad", "Flanger Sweep", "Cathedral Wash", "Warble Tape", "Classic Bass", "Super Lead", "Acid Line",
+    "Vowel Pad", "Noise Sweep", "Ring Bell",
+};
+
+class HostProgramState : public ::testing::TestWithParam<BuildUnderTest>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = loadPlugin (GetParam());
+        ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().bundlePath;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+// The plug-in's own state block travels in the host's state as the component's chunk,
+// followed by the wrapper's private data.
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+
+    juce::MemoryBlock chunk;
+    if (! chunk.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+// Hands the plug-in a state block of our own making, as a host restoring a project would.
+void setPluginStateXml (juce::AudioPluginInstance& plugin, const juce::String& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
+
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+double paramValue (const juce::XmlElement& state, const char* id)
+{
+    const auto* e = state.getChildByAttribute ("id", id);
+    return e == nullptr ? -12345.0 : e->getDoubleAttribute ("value");
+}
+} // namespace
+
+TEST_P (HostProgramState, ProgramsAreTheFactoryPresets)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 42);
+    for (int i = 0; i < 42; ++i)
+        EXPECT_EQ (plugin->getProgramName (i), programNames[i]) << i;
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+}
+
+TEST_P (HostProgramState, SelectingClassicBassLoadsIt)
+{
+    int index = -1;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        if (plugin->getProgramName (i) == "Classic Bass")
+            index = i;
+    ASSERT_EQ (index, 36);
+
+    auto* mode = hostParameter (*plugin, 0);
+    EXPECT_EQ (mode->getCurrentValueAsText(), GetParam().synth ? "Synth" : "Effect");
+
+    plugin->setCurrentProgram (index);
+    const auto state = pluginStateXml (*plugin); // also delivers the program change
+
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("presetName"), "Classic Bass");
+    EXPECT_EQ (paramValue (*state, "mode"), 1.0);
+    EXPECT_NEAR (paramValue (*state, "osc_level"), 0.8, 1.0e-6);
+    EXPECT_NEAR (paramValue (*state, "osc_tune"), -12.0, 1.0e-6);
+    EXPECT_NEAR (paramValue (*state, "f1_cutoff"), 400.0, 0.01);
+    EXPECT_EQ (mode->getCurrentValueAsText(), "Synth");
+    EXPECT_EQ (hostParameter (*plugin, 23)->getCurrentValueAsText(), "80 %");
+    EXPECT_EQ (plugin->getCurrentProgram(), 36);
+}
+
+namespace
+{
+struct SlotCase
+{
+    const char* label;
+    const char* activeSlot;   // the "abSlot" attribute of the crafted state
+    const char* slotElement;  // the element that holds the stored slot
+};
+
+const SlotCase slotCases[] = {
+    { "saved with A current", "0", "abSlot1" },
+    { "saved with B current", "1", "abSlot0" },
+};
+} // namespace
+
+// Slot B can only be filled through the editor; a crafted state brings one in here.
+TEST_P (HostProgramState, BothSlotsSurviveFromInstanceToInstance)
+{
+    for (const auto& c : slotCases)
+    {
+        SCOPED_TRACE (c.label);
+        auto first = loadPlugin (GetParam());
+        ASSERT_NE (first, nullptr);
+        setPluginStateXml (*first,
+                           juce::String ("<VINDREL uiScale=\"150\" updateCheck=\"0\" presetName=\"Live\" abSlot=\"")
+                               + c.activeSlot + "\">"
+                               "<PARAM id=\"f1_cutoff\" value=\"900\"/><PARAM id=\"fx_type\" value=\"4\"/>"
+                               "<" + c.slotElement + "><VINDREL abPresetName=\"Bee\">"
+                               "<PARAM id=\"f1_cutoff\" value=\"500\"/><PARAM id=\"fx_type\" value=\"16\"/>"
+                               "</VINDREL></" + c.slotElement + "></VINDREL>");
+
+        juce::MemoryBlock hostState;
+        first->getStateInformation (hostState);
+        auto fresh = loadPlugin (GetParam());
+        ASSERT_NE (fresh, nullptr);
+        fresh->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+        // The restored instance is on slot A with the live settings, the other slot as B.
+        EXPECT_EQ (hostParameter (*fresh, 6)->getCurrentValueAsText(), "900 Hz");
+        EXPECT_EQ (hostParameter (*fresh, 86)->getCurrentValueAsText(), "Tape Delay");
+        const auto state = pluginStateXml (*fresh);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("abSlot"), "0");
+        EXPECT_EQ (state->getStringAttribute ("presetName"), "Live");
+        EXPECT_EQ (state->getIntAttribute ("uiScale"), 150);
+        EXPECT_EQ (state->getStringAttribute ("updateCheck"), "0");
+        EXPECT_NEAR (paramValue (*state, "f1_cutoff"), 900.0, 0.01);
+        EXPECT_EQ (state->getChildByName ("abSlot0"), nullptr);
+
+        const auto* slotB = state->getChildByName ("abSlot1");
+        ASSERT_NE (slotB, nullptr);
+        ASSERT_NE (slotB->getFirstChildElement(), nullptr);
+        const auto& tree = *slotB->getFirstChildElement();
+        EXPECT_EQ (tree.getStringAttribute ("abPresetName"), "Bee");
+        EXPECT_NEAR (paramValue (tree, "f1_cutoff"), 500.0, 0.01);
+        EXPECT_EQ (paramValue (tree, "fx_type"), 16.0);
+    }
+}
+
+// A "nan" from a project file never reaches the host as a value.
+TEST_P (HostProgramState, NonFiniteStateValuesTakeTheDefault)
+{
+    setPluginStateXml (*plugin, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"nan\"/><PARAM id=\"f1_reso\" value=\"0.5\"/></VINDREL>");
+    EXPECT_EQ (hostParameter (*plugin, 6)->getCurrentValueAsText(), "1.20 kHz");
+    EXPECT_EQ (hostParameter (*plugin, 7)->getCurrentValueAsText(), "50 %");
+}
+
+INSTANTIATE_TEST_SUITE_P (Builds, HostProgramState, ::testing::Values (effectBuild, synthBuild),
+                          [] (const auto& build) { return std::string (build.param.label); });

@@ -1,0 +1,119 @@
+// What the engine publishes for the display, which a VST3 host cannot see: the level
+// meters and the sequencer step.
+#include "EngineTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+class Engine : public ::testing::Test
+{
+protected:
+    // Filter 1 on "Bypass" (filter 2 is by default), so that DC passes untouched.
+    void SetUp() override
+    {
+        setParameter (processor, "f1_type", 0.0f);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer midi = {})
+    {
+        processor.processBlock (buffer, midi);
+    }
+
+    static juce::AudioBuffer<float> dc (float left, float right, int numSamples = blockSize)
+    {
+        juce::AudioBuffer<float> b (2, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            b.setSample (0, i, left);
+            b.setSample (1, i, right);
+        }
+        return b;
+    }
+
+    VindrelProcessor processor;
+};
+} // namespace
+
+TEST_F (Engine, MetersReadTheLouderChannelInDecibels)
+{
+    struct Case { float peak, inputDb, outputDb; };
+    // The right channel carries half the left; the output is held within 4 (12.04 dB).
+    const Case cases[] = {
+        { 1.0f, 0.0f, 0.0f },          { 0.5f, -6.0206f, -6.0206f }, { 0.0f, -100.0f, -100.0f },
+        { 10.0f, 20.0f, 12.0412f },    { 1e-6f, -100.0f, -100.0f },  { -0.25f, -12.0412f, -12.0412f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.peak);
+        auto buffer = dc (c.peak, c.peak * 0.5f);
+        process (buffer);
+        EXPECT_NEAR (processor.getInputLevelDb(), c.inputDb, 1e-3f);
+        EXPECT_NEAR (processor.getOutputLevelDb(), c.outputDb, 1e-3f);
+    }
+}
+
+TEST_F (Engine, EmptyBlockReadsSilenceAndStillHandlesItsMidi)
+{
+    // Slot 1: "Velocity" to "Output" at -1; the velocity starts at 1, so the first block
+    // is silenced while its input reads 0 dB.
+    setParameter (processor, "mod1_src", 7.0f);
+    setParameter (processor, "mod1_dst", 23.0f);
+    setParameter (processor, "mod1_amt", -1.0f);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    auto loud = dc (1.0f, 1.0f);
+    process (loud);
+    EXPECT_NEAR (processor.getInputLevelDb(), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelDb(), -100.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 64), 0);
+    process (empty, midi);
+    EXPECT_FLOAT_EQ (processor.getInputLevelDb(), -100.0f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelDb(), -100.0f);
+
+    auto next = dc (0.5f, 0.5f);
+    process (next);
+    EXPECT_NEAR (next.getSample (0, 0), 0.5f * (1.0f - 64.0f / 127.0f), 1e-6f);
+}
+
+TEST_F (Engine, CurrentStepStaysInThePatternDuringACountIn)
+{
+    // Host playing at 120 BPM from before the song start; "1/16" steps of 0.25 beats.
+    // The step named after each block is the one the pattern reaches there, counted on
+    // from the song start backwards, and never outside 0 .. length - 1.
+    struct Case { int length; double start; };
+    const Case cases[] = { { 16, -2.0 }, { 16, -0.01 }, { 5, -2.0 }, { 3, -1000.3 }, { 1, -0.6 }, { 7, -64.9 } };
+    FixedPlayHead playHead;
+    playHead.playing = true;
+    processor.setPlayHead (&playHead);
+    const double beatsPerBlock = blockSize / 48000.0 * 2.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("length ") + juce::String (c.length) + " from beat " + juce::String (c.start));
+        setParameter (processor, "seq_len", (float) c.length);
+        processor.prepareToPlay (48000.0, blockSize);
+        double ppq = c.start;
+        for (int b = 0; b < 40; ++b)
+        {
+            playHead.ppq = ppq;
+            auto buffer = dc (0.0f, 0.0f);
+            process (buffer);
+            ppq += beatsPerBlock;
+
+            const int step = processor.getCurrentStep();
+            ASSERT_GE (step, 0) << "block " << b;
+            ASSERT_LT (step, c.length) << "block " << b;
+            const double steps = std::floor (ppq / 0.25);
+            const int expected = (int) (steps - c.length * std::floor (steps / c.length));
+            EXPECT_EQ (step, expected) << "block " << b << " ends at beat " << ppq;
+        }
+    }
+    processor.setPlayHead (nullptr);
+}
