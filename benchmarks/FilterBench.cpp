@@ -6,14 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -31,16 +30,6 @@ const char* const filterNames[] = {
     "AM Lowpass", "Resample", "Resample LP", "Elliptic LP", "Elliptic HP", "Saturated BP",
 };
 static_assert (sizeof (filterNames) / sizeof (filterNames[0]) == numFilterTypes, "one name a type");
-
-// The processor runs with flush-to-zero and denormals-are-zero set.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-#endif
-};
 
 void filterPerSample (benchmark::State& state)
 {

@@ -5,12 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -22,17 +21,6 @@ const char* const fxNames[] = {
     "Small Room", "Room", "Plate", "Hall", "Large Hall", "Cathedral",
 };
 static_assert (sizeof (fxNames) / sizeof (fxNames[0]) == static_cast<size_t> (FxType::count), "one name a type");
-
-// The processor runs its blocks with flush-to-zero and denormals-are-zero set;
-// without them the decaying tails would measure the denormal slow path instead.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-#endif
-};
 
 void fxPerSample (benchmark::State& state)
 {

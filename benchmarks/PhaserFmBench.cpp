@@ -6,28 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
 
 namespace
 {
 constexpr int blockSize = 512;
 constexpr double sr = 48000.0;
-
-// The processor runs with flush-to-zero and denormals-are-zero set.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-#endif
-};
 
 float nextNoise (uint32_t& seed)
 {

@@ -11,6 +11,16 @@ void VindrelProcessor::pushAnalyserSample (float sample) noexcept
         analyserBuffer[(size_t) scope.startIndex1] = sample;
 }
 
+void VindrelProcessor::pushAnalyserSamples (const float* samples, int count) noexcept
+{
+    // As many as fit; the rest are dropped, as single pushes would drop them.
+    const auto scope = analyserFifo.write (count);
+    for (int i = 0; i < scope.blockSize1; ++i)
+        analyserBuffer[(size_t) (scope.startIndex1 + i)] = samples[i];
+    for (int i = 0; i < scope.blockSize2; ++i)
+        analyserBuffer[(size_t) (scope.startIndex2 + i)] = samples[scope.blockSize1 + i];
+}
+
 void VindrelProcessor::copyToAnalysisRing (int start, int count) noexcept
 {
     for (int i = 0; i < count; ++i)

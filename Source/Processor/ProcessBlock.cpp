@@ -191,6 +191,55 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const float* inL = ins >= 1 && buffer.getNumChannels() >= 1 ? buffer.getReadPointer (0) : nullptr;
     const float* inR = ins >= 2 && buffer.getNumChannels() >= 2 ? buffer.getReadPointer (1) : inL;
 
+    // Every smoother steps once a sample. One that is not ramping only hands back its
+    // target, and none starts a ramp inside the block, so read those once.
+    struct SmoothedFrame
+    {
+        float cutoff[2], reso[2], drive[2], wet[2], level[2], pan[2], fm[2];
+        float inGain, outGain, masterMix, oscLevel, oscTune, distDrive, distMix, fxMix, fxTime;
+        float amount[8];
+    };
+    auto advanceSmoothers = [this] (SmoothedFrame& f)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& s = filterSmoothers[i];
+            f.cutoff[i] = s.cutoff.getNextValue();
+            f.reso[i] = s.reso.getNextValue();
+            f.drive[i] = s.drive.getNextValue();
+            f.wet[i] = s.mix.getNextValue();
+            f.level[i] = s.level.getNextValue();
+            f.pan[i] = s.pan.getNextValue();
+            f.fm[i] = s.fm.getNextValue();
+        }
+        f.inGain = inGainSmooth.getNextValue();
+        f.outGain = outGainSmooth.getNextValue();
+        f.masterMix = mixSmooth.getNextValue();
+        f.oscLevel = oscLevelSmooth.getNextValue();
+        f.oscTune = oscTuneSmooth.getNextValue();
+        f.distDrive = distDriveSmooth.getNextValue();
+        f.distMix = distMixSmooth.getNextValue();
+        f.fxMix = fxMixSmooth.getNextValue();
+        f.fxTime = fxTimeSmooth.getNextValue();
+        for (int k = 0; k < 8; ++k)
+            f.amount[k] = modAmtSmooth[k].getNextValue();
+    };
+    bool ramping = inGainSmooth.isSmoothing() || outGainSmooth.isSmoothing() || mixSmooth.isSmoothing()
+                   || oscLevelSmooth.isSmoothing() || oscTuneSmooth.isSmoothing() || distDriveSmooth.isSmoothing()
+                   || distMixSmooth.isSmoothing() || fxMixSmooth.isSmoothing() || fxTimeSmooth.isSmoothing();
+    for (const auto& s : filterSmoothers)
+        ramping = ramping || s.cutoff.isSmoothing() || s.reso.isSmoothing() || s.drive.isSmoothing()
+                  || s.mix.isSmoothing() || s.level.isSmoothing() || s.pan.isSmoothing() || s.fm.isSmoothing();
+    for (const auto& s : modAmtSmooth)
+        ramping = ramping || s.isSmoothing();
+    SmoothedFrame v;
+    if (! ramping)
+        advanceSmoothers (v);
+
+    constexpr int analyserRunLength = 64;
+    float analyserRun[analyserRunLength];
+    int numInRun = 0;
+
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
@@ -199,30 +248,19 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         for (; midiIt != midiEnd && (*midiIt).samplePosition <= n; ++midiIt)
             handleMidiMessage ((*midiIt).getMessage());
 
-        float cutoff[2], reso[2], drive[2], wet[2], level[2], pan[2], fm[2];
-        for (int f = 0; f < 2; ++f)
-        {
-            auto& s = filterSmoothers[f];
-            cutoff[f] = s.cutoff.getNextValue();
-            reso[f] = s.reso.getNextValue();
-            drive[f] = s.drive.getNextValue();
-            wet[f] = s.mix.getNextValue();
-            level[f] = s.level.getNextValue();
-            pan[f] = s.pan.getNextValue();
-            fm[f] = s.fm.getNextValue();
-        }
-        const float inGain = inGainSmooth.getNextValue();
-        const float outGain = outGainSmooth.getNextValue();
-        const float masterMix = mixSmooth.getNextValue();
-        const float oscLevel = oscLevelSmooth.getNextValue();
-        const float oscTune = oscTuneSmooth.getNextValue();
-        const float distDrive = distDriveSmooth.getNextValue();
-        const float distMix = distMixSmooth.getNextValue();
-        const float fxMix = fxMixSmooth.getNextValue();
-        const float fxTime = fxTimeSmooth.getNextValue();
-        float amount[8];
-        for (int k = 0; k < 8; ++k)
-            amount[k] = modAmtSmooth[k].getNextValue();
+        if (ramping)
+            advanceSmoothers (v);
+        const auto& cutoff = v.cutoff;
+        const auto& reso = v.reso;
+        const auto& drive = v.drive;
+        const auto& wet = v.wet;
+        const auto& level = v.level;
+        const auto& pan = v.pan;
+        const auto& fm = v.fm;
+        const auto& amount = v.amount;
+        const float inGain = v.inGain, outGain = v.outGain, masterMix = v.masterMix;
+        const float oscLevel = v.oscLevel, oscTune = v.oscTune;
+        const float distDrive = v.distDrive, distMix = v.distMix, fxMix = v.fxMix, fxTime = v.fxTime;
 
         const float xL = inL != nullptr ? inGain * finiteOrZero (inL[n]) : 0.0f;
         const float xR = inR != nullptr ? inGain * finiteOrZero (inR[n]) : 0.0f;
@@ -352,7 +390,13 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             outL[n] = (L + R) * 0.5f;
         }
 
-        pushAnalyserSample ((L + R) * 0.5f);
+        // The analyser queue takes the samples in runs, which saves its atomics per sample.
+        analyserRun[numInRun++] = (L + R) * 0.5f;
+        if (numInRun == analyserRunLength)
+        {
+            pushAnalyserSamples (analyserRun, numInRun);
+            numInRun = 0;
+        }
 
         if (n == 0)
         {
@@ -360,6 +404,8 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             lfo2Value.store (lfo2.left, std::memory_order_relaxed);
         }
     }
+
+    pushAnalyserSamples (analyserRun, numInRun);
 
     for (; midiIt != midiEnd; ++midiIt)
         handleMidiMessage ((*midiIt).getMessage());

@@ -59,6 +59,7 @@ public:
 
     // Display analysis, message thread only.
     void pushAnalyserSample (float sample) noexcept;
+    void pushAnalyserSamples (const float* samples, int count) noexcept;
     std::vector<float> getSpectrum();
     std::vector<float> getFilterResponse (int filterIndex);
 

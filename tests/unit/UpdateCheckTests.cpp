@@ -51,8 +51,9 @@ class UpdateServer
 public:
     UpdateServer()
     {
+        // A unique folder: tests run in parallel processes, and a "next free name" races.
         dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vindrel-update-server-", {});
+                  .getChildFile ("vindrel-update-server-" + juce::Uuid().toString());
         dir.createDirectory();
 
         if (process.start (juce::StringArray { "python3", updateServerScript().getFullPathName(),
