@@ -18,12 +18,13 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 // Host parameter indices, in the plug-in's order.
 enum Param : int
 {
-    mode = 0, routing = 1, inGain = 2, outGain = 3, masterMix = 4,
-    f1Type = 5, f1Cutoff = 6, f1Reso = 7, f1Drive = 8, f1Level = 10, f1Pan = 11,
+    mode = 0, routing = 1, outGain = 3,
+    f1Type = 5, f1Cutoff = 6, f1Reso = 7, f1Drive = 8, f1Pan = 11,
     f2Type = 13, f2Cutoff = 14, f2Reso = 15, f2Level = 18,
     oscType = 21, oscLevel = 23,
     lfo1Shape = 26, lfo1Rate = 27, lfo1Sync = 28, lfo1Div = 29, lfo1Phase = 30,
-    seqStep0 = 36, seqLen = 52, seqDiv = 53,
+    seqStep0 = 36, seqDiv = 53,
+    fxType = 86, fxTime = 87, fxFeedback = 90, fxMix = 92,
 };
 int modSource (int slot) { return 58 + 3 * (slot - 1); }
 int modDestination (int slot) { return 59 + 3 * (slot - 1); }
@@ -319,6 +320,34 @@ TEST_F (EngineHost, SplitRunsFilterOneOnTheLeftAndFilterTwoOnTheRight)
     EXPECT_LT (amplitudeAt (right, from, to, 100.0, sampleRate), 0.0025f);
 }
 
+TEST_F (EngineHost, EffectsKeepFillingWhileTheirMixIsZero)
+{
+    // Both filters "Bypass"; FX "Stereo Delay" at 100 ms without feedback, mix 0. A 50 ms
+    // burst passes dry; raising the mix afterwards brings in its echo.
+    load (effectBuild);
+    bypassFilters();
+    choose (fxType, "Stereo Delay");
+    set (fxTime, "100 ms");
+    set (fxFeedback, "0 %");
+    set (fxMix, "0 %");
+    applyPatch();
+
+    const juce::int64 start = samplesRendered, burstEnd = start + 2400;
+    const auto tone = sine (1000.0, 0.5f, sampleRate);
+    const Input burst = [&] (int ch, juce::int64 n) { return n < burstEnd ? tone (ch, n) : 0.0f; };
+    const auto dry = render (2880, burst); // 60 ms
+    EXPECT_EQ (mismatches (dry, 0, burst, 1.0f), 0);
+    EXPECT_EQ (mismatches (dry, 1, burst, 1.0f), 0);
+
+    set (fxMix, "100 %");
+    const auto wet = render (4800, burst); // 60 .. 160 ms: the echo is due at 100 .. 150 ms
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_GT (rms (wet.channel[ch], 2400, 4320), 0.1f) << "channel " << ch; // 110 .. 150 ms
+        EXPECT_LT (peak (wet.channel[ch], 4560, 4800), 0.01f) << "channel " << ch; // after the echo
+    }
+}
+
 //==============================================================================
 // Modulation matrix
 
@@ -413,6 +442,33 @@ TEST_F (EngineHost, SynthModeIgnoresTheInputWhileNoNoteIsHeld)
     const auto out = render (12000, sine (440.0, 0.5f, sampleRate));
     EXPECT_LT (peak (out.channel[0], 0, 12000), 1e-6f);
     EXPECT_LT (peak (out.channel[1], 0, 12000), 1e-6f);
+}
+
+TEST_F (EngineHost, SynthModeStillFollowsTheInputItDoesNotPlay)
+{
+    // Effect build in "Synth" mode, oscillator "Sine" at 80 %, filter 1 "Bypass", note 69
+    // held; slot 1 "Env Follower" to "Output" at -100 %. A loud input drives the follower
+    // to full scale and so silences the note, without being heard itself.
+    auto play = [this] (float inputLevel)
+    {
+        load (effectBuild);
+        choose (mode, "Synth");
+        choose (oscType, "Sine");
+        set (oscLevel, "80 %");
+        choose (f1Type, "Bypass");
+        choose (modSource (1), "Env Follower");
+        choose (modDestination (1), "Output");
+        set (modAmount (1), "-100 %");
+        applyPatch();
+        const Events notes { { samplesRendered, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) } };
+        return render (24000, sine (1000.0, inputLevel, sampleRate), notes);
+    };
+    const auto quiet = play (0.0f);
+    const auto loud = play (0.5f);
+    const float held = rms (quiet.channel[0], 12000, 24000);
+    EXPECT_GT (held, 0.3f);
+    EXPECT_LT (rms (loud.channel[0], 12000, 24000), 0.05f * held);
+    EXPECT_LT (amplitudeAt (loud.channel[0], 12000, 24000, 1000.0, sampleRate), 1e-3f);
 }
 
 TEST_F (EngineHost, SynthBuildPlaysNote69At440HzAndFallsSilentAfterRelease)

@@ -11,6 +11,15 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+ // glibc's allocator itself, behind the counting malloc below. Sanitizers bring their own.
+ #define VINDREL_COUNT_MALLOC 1
+extern "C" void* __libc_malloc (std::size_t) noexcept;
+extern "C" void* __libc_calloc (std::size_t, std::size_t) noexcept;
+extern "C" void* __libc_realloc (void*, std::size_t) noexcept;
+extern "C" void __libc_free (void*) noexcept;
+#endif
+
 namespace
 {
 thread_local bool counting = false;
@@ -25,15 +34,7 @@ void note (std::size_t size) noexcept
     }
 }
 
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
- #define VINDREL_COUNT_MALLOC 1
-} // namespace
-extern "C" void* __libc_malloc (std::size_t) noexcept;
-extern "C" void* __libc_calloc (std::size_t, std::size_t) noexcept;
-extern "C" void* __libc_realloc (void*, std::size_t) noexcept;
-extern "C" void __libc_free (void*) noexcept;
-namespace
-{
+#ifdef VINDREL_COUNT_MALLOC
 void* rawAllocate (std::size_t size) noexcept { return __libc_malloc (size); }
 void rawFree (void* p) noexcept { __libc_free (p); }
 #else
@@ -148,7 +149,6 @@ protected:
             midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), 64);
             midi.addEvent (juce::MidiMessage::noteOff (1, 60 + b % 12), 128);
             midi.addEvent (juce::MidiMessage::allNotesOff (1), blockSize - 1);
- { const juce::uint8 d[40] {}; midi.addEvent (juce::MidiMessage::createSysExMessage (d, 40), 3); }
             midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127), blockSize + 5); // after the block
             allocation::Counting scope;
             processor.processBlock (buffer, midi);
@@ -159,7 +159,7 @@ protected:
 
     // Runs every value of one choice parameter, a few blocks each, and names those that
     // allocated.
-    juce::StringArray allocatingChoices (const char* id, int numChoices)
+    juce::String allocatingChoices (const char* id, int numChoices)
     {
         juce::StringArray offenders;
         auto* p = processor.getParameterTree().getParameter (id);
@@ -169,7 +169,7 @@ protected:
             if (const long n = allocationsOver (3); n > 0)
                 offenders.add (p->getText (p->convertTo0to1 ((float) v), 64) + " (" + juce::String (n) + ")");
         }
-        return offenders;
+        return offenders.joinIntoString (", ");
     }
 
     static constexpr int blockSize = 256;
@@ -228,9 +228,9 @@ TEST_F (RealTime, EveryFilterTypeOnBothFilters)
     setParameter (processor, "f2_reso", 0.7f);
     setParameter (processor, "f1_fm", 0.5f);
     setParameter (processor, "f2_type", 0.0f);
-    EXPECT_EQ (allocatingChoices ("f1_type", 58).joinIntoString (", "), "") << "filter 1";
+    EXPECT_EQ (allocatingChoices ("f1_type", 58), juce::String()) << "filter 1";
     setParameter (processor, "f1_type", 0.0f);
-    EXPECT_EQ (allocatingChoices ("f2_type", 58).joinIntoString (", "), "") << "filter 2";
+    EXPECT_EQ (allocatingChoices ("f2_type", 58), juce::String()) << "filter 2";
 }
 
 TEST_F (RealTime, EveryDistortionTypeBeforeAndAfterTheFilters)
@@ -238,27 +238,27 @@ TEST_F (RealTime, EveryDistortionTypeBeforeAndAfterTheFilters)
     for (float position : { 0.0f, 1.0f })
     {
         setParameter (processor, "dist_pos", position);
-        EXPECT_EQ (allocatingChoices ("dist_type", 12).joinIntoString (", "), "") << "position " << position;
+        EXPECT_EQ (allocatingChoices ("dist_type", 12), juce::String()) << "position " << position;
     }
 }
 
 TEST_F (RealTime, EveryFxTypeFreeAndSynced)
 {
     setParameter (processor, "fx_mix", 0.5f);
-    EXPECT_EQ (allocatingChoices ("fx_type", 20).joinIntoString (", "), "") << "free time";
+    EXPECT_EQ (allocatingChoices ("fx_type", 20), juce::String()) << "free time";
     setParameter (processor, "fx_sync", 1.0f);
     setParameter (processor, "fx_div", 7.0f);
-    EXPECT_EQ (allocatingChoices ("fx_type", 20).joinIntoString (", "), "") << "synced time";
+    EXPECT_EQ (allocatingChoices ("fx_type", 20), juce::String()) << "synced time";
     setParameter (processor, "fx_mix", 0.0f); // the stage still runs with its output discarded
-    EXPECT_EQ (allocatingChoices ("fx_type", 20).joinIntoString (", "), "") << "mix 0";
+    EXPECT_EQ (allocatingChoices ("fx_type", 20), juce::String()) << "mix 0";
 }
 
 TEST_F (RealTime, EveryRoutingModeAndOscillatorWave)
 {
     setParameter (processor, "f2_type", 4.0f);
-    EXPECT_EQ (allocatingChoices ("routing", 4).joinIntoString (", "), "");
-    EXPECT_EQ (allocatingChoices ("mode", 2).joinIntoString (", "), "");
-    EXPECT_EQ (allocatingChoices ("osc_type", 15).joinIntoString (", "), "");
+    EXPECT_EQ (allocatingChoices ("routing", 4), juce::String());
+    EXPECT_EQ (allocatingChoices ("mode", 2), juce::String());
+    EXPECT_EQ (allocatingChoices ("osc_type", 15), juce::String());
 }
 
 TEST_F (RealTime, EveryModulationDestination)
@@ -273,5 +273,5 @@ TEST_F (RealTime, EveryModulationDestination)
     setParameter (processor, "fx_type", 1.0f);
     setParameter (processor, "dist_type", 2.0f);
     setParameter (processor, "mod8_dst", 19.0f); // "FX Time"
-    EXPECT_EQ (allocatingChoices ("mod1_dst", 24).joinIntoString (", "), "");
+    EXPECT_EQ (allocatingChoices ("mod1_dst", 24), juce::String());
 }

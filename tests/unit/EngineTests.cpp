@@ -40,16 +40,17 @@ protected:
 
 TEST_F (Engine, MetersReadTheLouderChannelInDecibels)
 {
-    struct Case { float peak, inputDb, outputDb; };
-    // The right channel carries half the left; the output is held within 4 (12.04 dB).
+    struct Case { float left, right, inputDb, outputDb; };
+    // The output is held within 4 (12.04 dB); below -100 dB the meters floor.
     const Case cases[] = {
-        { 1.0f, 0.0f, 0.0f },          { 0.5f, -6.0206f, -6.0206f }, { 0.0f, -100.0f, -100.0f },
-        { 10.0f, 20.0f, 12.0412f },    { 1e-6f, -100.0f, -100.0f },  { -0.25f, -12.0412f, -12.0412f },
+        { 1.0f, 0.5f, 0.0f, 0.0f },        { 0.5f, 0.25f, -6.0206f, -6.0206f }, { 0.0f, 0.0f, -100.0f, -100.0f },
+        { 10.0f, 1.0f, 20.0f, 12.0412f },  { 1e-6f, 0.0f, -100.0f, -100.0f },   { -0.25f, 0.1f, -12.0412f, -12.0412f },
+        { 0.1f, -0.5f, -6.0206f, -6.0206f },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.peak);
-        auto buffer = dc (c.peak, c.peak * 0.5f);
+        SCOPED_TRACE (juce::String (c.left) + " / " + juce::String (c.right));
+        auto buffer = dc (c.left, c.right);
         process (buffer);
         EXPECT_NEAR (processor.getInputLevelDb(), c.inputDb, 1e-3f);
         EXPECT_NEAR (processor.getOutputLevelDb(), c.outputDb, 1e-3f);
