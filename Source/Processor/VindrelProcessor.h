@@ -57,7 +57,7 @@ public:
 
     void handleMidiMessage (const juce::MidiMessage& message) noexcept;
 
-    // Display analysis, message thread only.
+    // Display analysis: the pushes come from the audio thread, the reads run on the message thread.
     void pushAnalyserSample (float sample) noexcept;
     void pushAnalyserSamples (const float* samples, int count) noexcept;
     std::vector<float> getSpectrum();
