@@ -19,11 +19,7 @@ if [ "${VINDREL_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVINDREL_SANITIZE=address,undefined -DVINDREL_BUILD_BENCHMARKS=OFF
     sanitize_targets=(vindrel_dsp_tests vindrel_unit_tests)
-    existing=()
-    for t in "${sanitize_targets[@]}"; do
-        if ninja -C "$root/build-sanitize" -t targets all | grep -q "^$t:"; then existing+=("$t"); fi
-    done
-    [ "${#existing[@]}" -gt 0 ] && cmake --build "$root/build-sanitize" --parallel "$jobs" --target "${existing[@]}"
+    cmake --build "$root/build-sanitize" --parallel "$jobs" --target "${sanitize_targets[@]}"
 fi
 
 # A private display and home for the tests.
@@ -39,10 +35,10 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 
 status=0
 echo "== Release tests"
-ctest --test-dir "$root/build" --output-on-failure --timeout 300 -j "$jobs" || status=1
+ctest --test-dir "$root/build" --no-tests=error --output-on-failure --timeout 300 -j "$jobs" || status=1
 if [ "${#sanitize_targets[@]}" -gt 0 ]; then
     echo "== Sanitizer tests (address, undefined, float-cast-overflow)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
+        ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
 exit "$status"
