@@ -22,6 +22,12 @@ inline void advancePhase (float& phase, float increment) noexcept
     if (phase >= 1.0f)
         phase -= 1.0f;
 }
+
+// A delay that a sine sweeps from base up to base + depth samples.
+inline float sweptDelay (float base, float depth, float phase) noexcept
+{
+    return base + depth * (std::sin (dspTwoPi * phase) + 1.0f) * 0.5f;
+}
 } // namespace
 
 void FxUnit::prepare (double newSampleRate)
@@ -244,8 +250,8 @@ void FxUnit::processModulation (float inL, float inR, float timeMs, float& outL,
         case id (FxType::Chorus):
         {
             const float depth = (5.0f * tone + 0.5f) * ms;
-            const float rL = left.read (12.0f * ms + depth * (std::sin (dspTwoPi * p) + 1.0f) * 0.5f);
-            const float rR = right.read (12.0f * ms + depth * (std::sin (dspTwoPi * (p + 0.25f)) + 1.0f) * 0.5f);
+            const float rL = left.read (sweptDelay (12.0f * ms, depth, p));
+            const float rR = right.read (sweptDelay (12.0f * ms, depth, p + 0.25f));
             left.write (inL + 0.7f * fb * rL);
             right.write (inR + 0.7f * fb * rR);
             outL = rL;
@@ -256,8 +262,8 @@ void FxUnit::processModulation (float inL, float inR, float timeMs, float& outL,
         case id (FxType::Flanger):
         {
             const float depth = (3.5f * tone + 0.2f) * ms;
-            const float rL = left.read (0.4f * ms + depth * (std::sin (dspTwoPi * p) + 1.0f) * 0.5f);
-            const float rR = right.read (0.4f * ms + depth * (std::sin (dspTwoPi * (p + 0.15f)) + 1.0f) * 0.5f);
+            const float rL = left.read (sweptDelay (0.4f * ms, depth, p));
+            const float rR = right.read (sweptDelay (0.4f * ms, depth, p + 0.15f));
             left.write (inL + 0.92f * fb * rL);
             right.write (inR + 0.92f * fb * rR);
             outL = rL;
@@ -273,8 +279,8 @@ void FxUnit::processModulation (float inL, float inR, float timeMs, float& outL,
             for (int i = 0; i < 3; ++i)
             {
                 const float offset = static_cast<float> (i) / 3.0f;
-                sumL += left.read (10.0f * ms + depth * (std::sin (dspTwoPi * (p + offset)) + 1.0f) * 0.5f);
-                sumR += right.read (10.0f * ms + depth * (std::sin (dspTwoPi * (p + offset + 1.0f / 6.0f)) + 1.0f) * 0.5f);
+                sumL += left.read (sweptDelay (10.0f * ms, depth, p + offset));
+                sumR += right.read (sweptDelay (10.0f * ms, depth, p + offset + 1.0f / 6.0f));
             }
             outL = 0.45f * sumL;
             outR = 0.45f * sumR;
