@@ -1,6 +1,6 @@
 #include "VindrelProcessor.h"
 
-#include "EngineMath.h"
+#include "SmootherValues.h"
 
 void VindrelProcessor::prepareToPlay (double newSampleRate, int)
 {
@@ -35,29 +35,8 @@ void VindrelProcessor::prepareToPlay (double newSampleRate, int)
         smoother.setCurrentAndTargetValue (value);
     };
 
-    for (int f = 0; f < 2; ++f)
-    {
-        const auto& p = filterParams[f];
-        auto& s = filterSmoothers[f];
-        start (s.cutoff, std::log2 (p.cutoff->load()));
-        start (s.reso, p.reso->load());
-        start (s.drive, p.drive->load());
-        start (s.mix, p.mix->load());
-        start (s.level, dbToGain (p.level->load()));
-        start (s.pan, p.pan->load());
-        start (s.fm, p.fm->load());
-    }
-    start (inGainSmooth, dbToGain (inGainParam->load()));
-    start (outGainSmooth, dbToGain (outGainParam->load()));
-    start (mixSmooth, mixParam->load());
-    start (oscLevelSmooth, oscLevelParam->load());
-    start (oscTuneSmooth, oscTuneParam->load());
-    start (distDriveSmooth, distDriveParam->load());
-    start (distMixSmooth, distMixParam->load());
-    start (fxMixSmooth, fxMixParam->load());
+    forEachSmootherValue ([&] (auto& smoother, float value) { start (smoother, value); });
     start (fxTimeSmooth, fxTimeParam->load(), 0.25);
-    for (int i = 0; i < 8; ++i)
-        start (modAmtSmooth[i], modAmtParam[i]->load());
 
     prepareNotes (notes);
 }

@@ -2,7 +2,7 @@
 
 #include "../DSP/SyncDivision.h"
 #include "../Params/Enums.h"
-#include "EngineMath.h"
+#include "SmootherValues.h"
 
 namespace
 {
@@ -92,33 +92,13 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     SequencerSettings seqSettings;
     seqSettings.length = juce::jlimit (1, 16, truncatedValue (seqLenParam));
 
-    for (int f = 0; f < 2; ++f)
-    {
-        const auto& p = filterParams[f];
-        auto& s = filterSmoothers[f];
-        s.cutoff.setTargetValue (std::log2 (p.cutoff->load()));
-        s.reso.setTargetValue (p.reso->load());
-        s.drive.setTargetValue (p.drive->load());
-        s.mix.setTargetValue (p.mix->load());
-        s.level.setTargetValue (dbToGain (p.level->load()));
-        s.pan.setTargetValue (p.pan->load());
-        s.fm.setTargetValue (p.fm->load());
-    }
-    inGainSmooth.setTargetValue (dbToGain (inGainParam->load()));
-    outGainSmooth.setTargetValue (dbToGain (outGainParam->load()));
-    mixSmooth.setTargetValue (mixParam->load());
-    oscLevelSmooth.setTargetValue (oscLevelParam->load());
-    oscTuneSmooth.setTargetValue (oscTuneParam->load());
-    distDriveSmooth.setTargetValue (distDriveParam->load());
-    distMixSmooth.setTargetValue (distMixParam->load());
-    fxMixSmooth.setTargetValue (fxMixParam->load());
+    forEachSmootherValue ([] (auto& smoother, float value) { smoother.setTargetValue (value); });
 
     int slotSource[8], slotDest[8];
     for (int k = 0; k < 8; ++k)
     {
         slotSource[k] = truncatedValue (modSrcParam[k]);
         slotDest[k] = truncatedValue (modDstParam[k]);
-        modAmtSmooth[k].setTargetValue (modAmtParam[k]->load());
     }
 
     for (int k = 0; k < 16; ++k)

@@ -189,6 +189,11 @@ private:
     };
     PitchCache pitchCache;
 
+    // Calls fn (smoother, value) with every linear smoother and the value its parameter
+    // gives it now: preparation starts them there, each block sets it as their target.
+    template <typename Fn>
+    void forEachSmootherValue (Fn&& fn);
+
     float processModulatedFilter (int n, int c, float x, const float (&sums)[24], float osc, float cutoff,
                                   float resonance, float drive, float mix, float fm) noexcept;
     void copyToAnalysisRing (int start, int count) noexcept;
