@@ -13,7 +13,8 @@ trap 'rm -rf "$tmp"' EXIT
 strip=(-strip -define png:exclude-chunks=date,time)
 
 # Backdrop: a dark olive cloud with a vignette, kept soft so the progressive JPEG stays small.
-"$im" -size 610x504 -seed 11 plasma:'#2a2b20'-'#121309' -blur 0x18 \
+"$im" -size 610x504 -seed 11 plasma:grey60-grey10 -colorspace Gray -blur 0x18 \
+  +level-colors '#0d0e08','#34352a' \
   -resize 2440x2016! \
   \( -size 2440x2016 radial-gradient:'#ffffff'-'#3a3a3a' \) -compose multiply -composite \
   -seed 12 -attenuate 0.25 +noise Gaussian -blur 0x0.6 \
