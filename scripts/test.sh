@@ -41,4 +41,6 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
+echo "== Browser tests (headless Chromium, stand-in native side)"
+( cd "$root" && node --test tests/web/ ) || status=1
 exit "$status"

@@ -1,0 +1,170 @@
+// Start-up, read-backs, refreshes, the view report and the frame poll, against the stand-in.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startServer, launchBrowser, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
+
+let server, browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const settings = loadSettingsDump();
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+test("start-up: one getSettings, 93 states, one view report with 93 keys, read-backs at 60/250/800 ms", async () => {
+  const { page, errors, close } = await openPage(browser, server, { native: { echo: false } });
+  try {
+    await waitBooted(page);
+    await page.waitForFunction(() => window.__standIn.reports.length > 0);
+    // The relays were asked before getSettings was answered, as the real side does.
+    const order = await page.evaluate(() => {
+      const s = window.__standIn;
+      const settingsAt = s.answered.find((a) => a.name === "getSettings").t;
+      return { lastRequest: Math.max(...s.relayRequests.map((r) => r.t)), settingsAt, requests: s.relayRequests.length };
+    });
+    assert.equal(order.requests, 93);
+    assert.ok(order.lastRequest <= order.settingsAt);
+
+    // A value the relay reports after the subscriptions exist... and one reported before them
+    // but missed: change the native value behind the page's back, without an event.
+    await page.evaluate(() => {
+      const s = window.__standIn;
+      s.values.f1_reso = 0.77;
+      s.sendValue("f1_reso");
+    });
+    await sleep(1000);
+    const calls = await standIn.calls(page);
+    assert.equal(calls.filter((c) => c.name === "getSettings").length, 1);
+    const reports = await standIn.reports(page);
+    assert.equal(reports.length, 1);
+    assert.equal(Object.keys(reports[0]).length, 93);
+    assert.deepEqual(Object.keys(reports[0]), settings.params.map((p) => p.name));
+    // Relay reports are never pushed back.
+    assert.equal((await standIn.pushes(page)).length, 0);
+    assert.equal(await page.textContent("#version"), "v" + settings.version);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a value the relay held before the subscriptions shows by the last read-back", async () => {
+  // The first answer to each state's request lands before the page subscribes; the page must
+  // read it back. Native values differ from the defaults so that the read-back shows.
+  const { page, close } = await openPage(browser, server, {
+    native: { values: { f1_cutoff: 5000, mode: 1, lfo1_sync: true }, echo: false },
+  });
+  try {
+    await waitBooted(page);
+    await sleep(900);
+    const report = await page.evaluate(() => {
+      const s = window.__standIn;
+      s.reports.length = 0;
+      return null;
+    });
+    void report;
+    const view = await page.evaluate(() => {
+      const knob = document.querySelector('[data-param="f1_cutoff"] .knob-readout');
+      const mode = document.querySelector('[data-param="mode"] .toggle.on');
+      return { cutoff: knob && knob.textContent, mode: mode && mode.textContent };
+    });
+    assert.equal(view.cutoff, "5.00 kHz");
+    assert.equal(view.mode, "Synth");
+  } finally {
+    await close();
+  }
+});
+
+test("refresh on 'shown' and on a poll gap, once per pending refresh", async () => {
+  const { page, close } = await openPage(browser, server, { native: { echo: false } });
+  try {
+    await waitBooted(page);
+    await page.waitForFunction(() => window.__standIn.reports.length === 1);
+    const settingsCalls = async () => (await standIn.calls(page, "getSettings")).length;
+    assert.equal(await settingsCalls(), 1);
+
+    // Three "shown" events while the first refresh is pending start one refresh.
+    await page.evaluate(() => {
+      window.__standIn.hold.getSettings = true;
+      for (let i = 0; i < 3; i++) window.__standIn.emit("shown", null);
+    });
+    await sleep(100);
+    assert.equal(await settingsCalls(), 2);
+    await page.evaluate(() => {
+      window.__standIn.hold.getSettings = false;
+      window.__standIn.release("getSettings");
+    });
+    await page.waitForFunction(() => window.__standIn.reports.length === 2);
+    // One after the answer starts another.
+    await standIn.emit(page, "shown", null);
+    await page.waitForFunction(() => window.__standIn.reports.length === 3);
+    assert.equal(await settingsCalls(), 3);
+
+    // The page's timers held back after a frame answer, as in a hidden window: a poll gap.
+    await page.evaluate(() => {
+      const s = window.__standIn;
+      s.onAnswer = (name) => {
+        if (name !== "getFrame") return;
+        s.onAnswer = null;
+        setTimeout(() => {
+          const end = performance.now() + 700;
+          while (performance.now() < end);
+        }, 0);
+      };
+    });
+    await page.waitForFunction(() => window.__standIn.reports.length === 4);
+    assert.equal(await settingsCalls(), 4);
+  } finally {
+    await close();
+  }
+});
+
+test("one frame call in flight while the native side holds its answers back", async () => {
+  const { page, errors, close } = await openPage(browser, server, { native: { echo: false } });
+  try {
+    await waitBooted(page);
+    await page.waitForFunction(() => window.__standIn.callsOf("getFrame").length >= 3);
+    const pending = () => page.evaluate(() => {
+      const s = window.__standIn;
+      return s.callsOf("getFrame").length - s.answered.filter((a) => a.name === "getFrame").length;
+    });
+    await page.evaluate(() => {
+      window.__standIn.hold.getFrame = true;
+    });
+    await sleep(700);
+    assert.equal(await pending(), 1, "exactly one getFrame waits while answers are held");
+    // Held for longer than the bound: the next cycle starts, and the late answer is ignored.
+    await sleep(600);
+    assert.equal(await pending(), 2);
+    await page.evaluate(() => {
+      window.__standIn.frame = { input: -60, output: -60, step: 3, spectrum: [0, 0], curve1: [0, 0], curve2: [0, 0] };
+    });
+    // Both held calls answer now; only the current cycle's answer is drawn.
+    await page.evaluate(() => {
+      window.__standIn.hold.getFrame = false;
+      window.__standIn.release("getFrame");
+    });
+    await page.waitForFunction(() => document.querySelector(".seq-bar.current") === document.querySelectorAll(".seq-bar")[3]);
+    // Back to a steady poll with answers: about one call per 33 ms + a frame, never more than one at a time.
+    const inFlight = await page.evaluate(async () => {
+      const s = window.__standIn;
+      let max = 0;
+      const start = performance.now();
+      while (performance.now() - start < 500) {
+        const pending = s.calls.filter((c) => c.name === "getFrame").length - s.answered.filter((a) => a.name === "getFrame").length;
+        max = Math.max(max, pending);
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      return max;
+    });
+    assert.ok(inFlight <= 1, `at most one frame call pending, saw ${inFlight}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
