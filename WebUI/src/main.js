@@ -29,11 +29,15 @@ function buildInterface() {
 
 function subscribe(bridge) {
   const report = (id, v) => {
-    if (typeof v === "number" && !Number.isFinite(v)) return;
     applyRelayValue(id, v);
     refreshConditionalStates();
   };
-  for (const [id, state] of bridge.sliderStates) state.valueChangedEvent.addListener(() => report(id, state.getScaledValue()));
+  for (const [id, state] of bridge.sliderStates) {
+    state.valueChangedEvent.addListener(() => {
+      const v = state.getScaledValue();
+      if (Number.isFinite(v)) report(id, v);
+    });
+  }
   for (const [id, state] of bridge.comboStates) state.valueChangedEvent.addListener(() => report(id, bridge.choiceIndex(id)));
   for (const [id, state] of bridge.toggleStates) state.valueChangedEvent.addListener(() => report(id, !!state.getValue()));
 }

@@ -8,7 +8,7 @@ export function resyncFromPlugin() {
   if (!bridge) return;
   for (const [id, state] of bridge.sliderStates) {
     const v = state.getScaledValue();
-    if (typeof v === "number" && Number.isFinite(v)) applyRelayValue(id, v);
+    if (Number.isFinite(v)) applyRelayValue(id, v);
   }
   for (const id of bridge.comboStates.keys()) applyRelayValue(id, bridge.choiceIndex(id));
   for (const [id, state] of bridge.toggleStates) applyRelayValue(id, !!state.getValue());

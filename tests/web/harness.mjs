@@ -72,8 +72,10 @@ async function builtScript() {
 }
 
 // Serves WebUI/ read-only; ui.js comes from this run's own build so that parallel runs and a
-// stale WebUI/ui.js never mix.
+// stale WebUI/ui.js never mix. `server.files` maps a path ("/_shot-x.json") to text served
+// instead of the disk, for development-view fixtures.
 export async function startServer() {
+  const files = new Map();
   ensureJuceFiles();
   const uiJs = await builtScript();
   const server = http.createServer((req, res) => {
@@ -82,6 +84,11 @@ export async function startServer() {
     if (rel === "/") rel = "/index.html";
     if (rel === "/favicon.ico") {
       res.writeHead(204).end(); // the browser asks on its own; the page has none
+      return;
+    }
+    if (files.has(rel)) {
+      res.writeHead(200, { "content-type": MIME[path.extname(rel)] || "application/octet-stream", "cache-control": "no-store" });
+      res.end(files.get(rel));
       return;
     }
     const file = rel === "/ui.js" ? uiJs : path.join(webui, path.normalize(rel));
@@ -100,7 +107,7 @@ export async function startServer() {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
+  return { url: `http://127.0.0.1:${port}/`, files, close: () => new Promise((r) => server.close(r)) };
 }
 
 function chromiumPath() {
