@@ -284,7 +284,8 @@ export function createAmountBar(id) {
   root.addEventListener('pointermove', (e) => {
     if (!drag || e.pointerId !== drag.pointerId) return;
     const width = root.getBoundingClientRect().width || 1;
-    const change = ((e.clientX - drag.x) / width) * 2 * (e.shiftKey ? 0.5 : 1) * ((desc.max - desc.min) / 2);
+    // Shift is a quarter of the speed, as on the knobs: a whole bar then moves -1..1 by 0.5.
+    const change = ((e.clientX - drag.x) / width) * 2 * (e.shiftKey ? 0.25 : 1) * ((desc.max - desc.min) / 2);
     drag.x = e.clientX;
     if (change === 0) return;
     drag.value = clampRange(drag.value + change);
@@ -321,7 +322,6 @@ export function createSeqBars() {
     bar.dataset.param = id;
     const fill = el('div', 'seq-fill');
     bar.append(fill);
-    bar.addEventListener('dblclick', () => setValue(id, 0));
     const update = (v) => {
       fill.style.top = (v >= 0 ? 50 - 50 * v : 50) + '%';
       fill.style.height = Math.max(1, 50 * Math.abs(v)) + '%';
@@ -334,10 +334,14 @@ export function createSeqBars() {
 
   // One stroke paints every column it passes; painted steps belong to the stroke until release.
   let stroke = null;
+  function columnAt(e) {
+    const r = root.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return -1;
+    return Math.floor(((e.clientX - r.left) / r.width) * 16);
+  }
   function paint(e) {
     const r = root.getBoundingClientRect();
-    if (r.width <= 0 || r.height <= 0) return;
-    const column = Math.floor(((e.clientX - r.left) / r.width) * 16);
+    const column = columnAt(e);
     if (column < 0 || column > 15) return;
     const v = 1 - 2 * clamp01((e.clientY - r.top) / r.height);
     const id = stepId(column);
@@ -363,5 +367,10 @@ export function createSeqBars() {
   };
   root.addEventListener('pointerup', endStroke);
   root.addEventListener('pointercancel', endStroke);
+  // On the area, not the bar: the captured press makes the area the target of the clicks.
+  root.addEventListener('dblclick', (e) => {
+    const column = columnAt(e);
+    if (column >= 0 && column <= 15) setValue(stepId(column), 0);
+  });
   return root;
 }

@@ -10,7 +10,7 @@ export const FILTER_GROUPS = [];
 let bridge = null;
 let order = [];
 
-// Parameters being dragged: the gesture owns the value, relay reports wait until release.
+// Parameters being dragged: id -> { sent: values written and not yet echoed, released, timer }.
 const gestures = new Map();
 
 export function setBridge(b) {
@@ -80,39 +80,72 @@ export function setValue(id, value, push = true) {
   if (push && bridge && desc) {
     const position = desc.kind === 'slider' ? toNorm(desc, value) : undefined;
     bridge.pushParam(id, value, position);
+    const gesture = gestures.get(id);
+    if (gesture && !gesture.released && typeof value === 'number') gesture.sent.push(sentValue(id, value));
   }
   refreshConditionalStates();
 }
 
-// Values reported by the relays: never pushed back, held while a gesture owns the parameter.
+// Values reported by the relays: never pushed back. While a drag owns a parameter, reports
+// that echo the drag's own writes are dropped (they can land after later moves and would rewind
+// it); after release the remaining echoes are still recognised, then the relay rules again.
+const ECHO_WAIT_MS = 1000;
+const sameValue = (a, b) => Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(b));
+
+function isOwnEcho(gesture, value) {
+  if (typeof value !== 'number') return false;
+  const i = gesture.sent.findIndex((v) => sameValue(v, value));
+  if (i < 0) return false;
+  gesture.sent.splice(0, i + 1);
+  return true;
+}
+
+// The value as the relay state sent it (it snaps to the relay's interval), which is what its echo carries.
+function sentValue(id, value) {
+  const state = bridge.sliderStates && bridge.sliderStates.get && bridge.sliderStates.get(id);
+  const sent = state ? Number(state.getScaledValue()) : NaN;
+  return Number.isFinite(sent) ? sent : value;
+}
+
 export function applyRelayValue(id, value) {
   if (typeof value === 'number' && !Number.isFinite(value)) return;
   const gesture = gestures.get(id);
   if (gesture) {
-    gesture.held = { value };
-    return;
+    if (isOwnEcho(gesture, value)) {
+      if (gesture.released && gesture.sent.length === 0) closeGesture(id);
+      return;
+    }
+    if (!gesture.released) return;
+    closeGesture(id);
   }
   values[id] = value;
   updateControls(id, value);
 }
 
+function closeGesture(id) {
+  const gesture = gestures.get(id);
+  if (gesture && gesture.timer) clearTimeout(gesture.timer);
+  gestures.delete(id);
+}
+
 export function beginGesture(id) {
-  if (!gestures.has(id)) gestures.set(id, { held: null });
+  const gesture = gestures.get(id);
+  if (gesture && !gesture.released) return;
+  if (gesture) clearTimeout(gesture.timer);
+  gestures.set(id, { sent: gesture ? gesture.sent : [], released: false, timer: 0 });
 }
 
 export function gestureActive(id) {
-  return gestures.has(id);
+  const gesture = gestures.get(id);
+  return !!gesture && !gesture.released;
 }
 
 export function endGesture(id) {
   const gesture = gestures.get(id);
-  if (!gesture) return;
-  gestures.delete(id);
-  if (gesture.held) {
-    values[id] = gesture.held.value;
-    updateControls(id, gesture.held.value);
-    refreshConditionalStates();
-  }
+  if (!gesture || gesture.released) return;
+  gesture.released = true;
+  if (gesture.sent.length === 0) closeGesture(id);
+  else gesture.timer = setTimeout(() => closeGesture(id), ECHO_WAIT_MS);
 }
 
 // Typed input: a number with an optional unit word, read in the parameter's unit.
