@@ -134,7 +134,7 @@ export async function launchBrowser() {
 // Opens the page. With `native` (an object of stand-in options, or true) the stand-in is
 // injected first: { settings, values, latencyMs, echoDelayMs, echo, hold, delay, frame }.
 // Without it the page runs as the development view. `url` adds a query or fragment.
-export async function openPage(browser, server, { native = true, viewport = { width: 1360, height: 960 }, url = "", deviceScaleFactor = 1, init } = {}) {
+export async function openPage(browser, server, { native = true, viewport = { width: 1360, height: 960 }, url = "", deviceScaleFactor = 1, init, beforeGoto } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });
   const page = await context.newPage();
   const errors = [];
@@ -145,6 +145,7 @@ export async function openPage(browser, server, { native = true, viewport = { wi
     const config = { settings: loadSettingsDump(), ...(native === true ? {} : native) };
     await page.addInitScript(`window.__standInConfig = ${JSON.stringify(config)};\n${standInSource}`);
   }
+  if (beforeGoto) await beforeGoto(page);
   await page.goto(server.url + url);
   return { page, context, errors, close: () => context.close() };
 }

@@ -16,8 +16,21 @@ after(async () => {
 const settings = loadSettingsDump();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Serves the framework's library with one slider state watched, so a test sees when the page
+// reads the relay states back.
+async function watchReads(page) {
+  await page.route("**/juce/index.js", async (route) => {
+    const response = await route.fetch();
+    const watch = `
+      window.__reads = [];
+      { const st = sliderStates.get("mix"); const read = st.getScaledValue.bind(st);
+        st.getScaledValue = () => { window.__reads.push(performance.now()); return read(); }; }`;
+    await route.fulfill({ response, body: (await response.text()) + watch });
+  });
+}
+
 test("start-up: one getSettings, 93 states, one view report with 93 keys, read-backs at 60/250/800 ms", async () => {
-  const { page, errors, close } = await openPage(browser, server, { native: { echo: false } });
+  const { page, errors, close } = await openPage(browser, server, { native: { echo: false }, beforeGoto: watchReads });
   try {
     await waitBooted(page);
     await page.waitForFunction(() => window.__standIn.reports.length > 0);
@@ -30,14 +43,14 @@ test("start-up: one getSettings, 93 states, one view report with 93 keys, read-b
     assert.equal(order.requests, 93);
     assert.ok(order.lastRequest <= order.settingsAt);
 
-    // A value the relay reports after the subscriptions exist... and one reported before them
-    // but missed: change the native value behind the page's back, without an event.
-    await page.evaluate(() => {
-      const s = window.__standIn;
-      s.values.f1_reso = 0.77;
-      s.sendValue("f1_reso");
-    });
-    await sleep(1000);
+    await page.waitForFunction(() => window.__reads.length >= 4);
+    await sleep(300);
+    // Reads of one slider state: the first read, then no sooner than 60, 250 and 800 ms after it
+    // (timers only promise the lower bound; a loaded machine runs them late).
+    const reads = await page.evaluate(() => window.__reads);
+    assert.equal(reads.length, 4, `reads at ${reads.map((t) => t - reads[0])}`);
+    const offsets = reads.map((t) => t - reads[0]);
+    [60, 250, 800].forEach((ms, i) => assert.ok(offsets[i + 1] >= ms - 1, `reads at ${offsets}`));
     const calls = await standIn.calls(page);
     assert.equal(calls.filter((c) => c.name === "getSettings").length, 1);
     const reports = await standIn.reports(page);
@@ -62,12 +75,6 @@ test("a value the relay held before the subscriptions shows by the last read-bac
   try {
     await waitBooted(page);
     await sleep(900);
-    const report = await page.evaluate(() => {
-      const s = window.__standIn;
-      s.reports.length = 0;
-      return null;
-    });
-    void report;
     const view = await page.evaluate(() => {
       const knob = document.querySelector('[data-param="f1_cutoff"] .knob-readout');
       const mode = document.querySelector('[data-param="mode"] .toggle.on');
@@ -136,7 +143,8 @@ test("one frame call in flight while the native side holds its answers back", as
     await page.evaluate(() => {
       window.__standIn.hold.getFrame = true;
     });
-    await sleep(700);
+    await sleep(100); // an answer already on its way lands first
+    await sleep(600);
     assert.equal(await pending(), 1, "exactly one getFrame waits while answers are held");
     // Held for longer than the bound: the next cycle starts, and the late answer is ignored.
     await sleep(600);
