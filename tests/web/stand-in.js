@@ -232,7 +232,7 @@
 
   // A held call is worked out when it is answered, as a stalled message thread would.
   function answer(call) {
-    const result = call.fn(call.args);
+    const result = (s.answers[call.name] || natives[call.name])(call.args);
     s.answered.push({ name: call.name, t: now() });
     emit("__juce__complete", { promiseId: call.resultId, result });
     if (s.onAnswer) s.onAnswer(call.name);
@@ -241,7 +241,7 @@
     s.calls.push({ name, params: args, t: now() });
     const fn = s.answers[name] || natives[name];
     if (!fn) return; // an unknown function never answers, as in JUCE
-    const call = { name, resultId, fn, args: args || [] };
+    const call = { name, resultId, args: args || [] };
     if (s.hold[name]) s.held.push(call);
     else if (s.delay[name]) later(s.delay[name], () => answer(call));
     else answer(call);
@@ -252,6 +252,13 @@
     s.held = s.held.filter((c) => name && c.name !== name);
     out.forEach(answer);
     return out.length;
+  };
+  // Answers only the oldest held call of that function.
+  s.releaseOne = (name) => {
+    const i = s.held.findIndex((c) => c.name === name);
+    if (i < 0) return 0;
+    answer(s.held.splice(i, 1)[0]);
+    return 1;
   };
   s.callsOf = (name) => s.calls.filter((c) => c.name === name);
 

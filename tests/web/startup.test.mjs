@@ -143,21 +143,34 @@ test("one frame call in flight while the native side holds its answers back", as
     await page.evaluate(() => {
       window.__standIn.hold.getFrame = true;
     });
-    await sleep(100); // an answer already on its way lands first
-    await sleep(600);
+    await sleep(700);
     assert.equal(await pending(), 1, "exactly one getFrame waits while answers are held");
     // Held for longer than the bound: the next cycle starts, and the late answer is ignored.
-    await sleep(600);
+    await page.waitForFunction(() => {
+      const s = window.__standIn;
+      return s.callsOf("getFrame").length - s.answered.filter((a) => a.name === "getFrame").length >= 2;
+    }, null, { timeout: 5000 });
     assert.equal(await pending(), 2);
-    await page.evaluate(() => {
-      window.__standIn.frame = { input: -60, output: -60, step: 3, spectrum: [0, 0], curve1: [0, 0], curve2: [0, 0] };
+    // Answers number their frames by step. The late answer (step 1) is not drawn; the current
+    // cycle's (step 2) is.
+    const litAfterOne = () => page.evaluate(async () => {
+      window.__standIn.releaseOne("getFrame");
+      await new Promise((r) => setTimeout(r, 50));
+      return [...document.querySelectorAll(".seq-bar")].findIndex((b) => b.classList.contains("current"));
     });
-    // Both held calls answer now; only the current cycle's answer is drawn.
     await page.evaluate(() => {
-      window.__standIn.hold.getFrame = false;
-      window.__standIn.release("getFrame");
+      let n = 0;
+      window.__standIn.answers.getFrame = () => ({ input: -60, output: -60, step: ++n, spectrum: [0, 0], curve1: [0, 0], curve2: [0, 0] });
     });
-    await page.waitForFunction(() => document.querySelector(".seq-bar.current") === document.querySelectorAll(".seq-bar")[3]);
+    const before = await page.evaluate(() => [...document.querySelectorAll(".seq-bar")].findIndex((b) => b.classList.contains("current")));
+    assert.equal(await litAfterOne(), before, "the late answer is not drawn");
+    assert.equal(await litAfterOne(), 2);
+    await page.evaluate(() => {
+      const s = window.__standIn;
+      s.answers.getFrame = null;
+      s.hold.getFrame = false;
+      s.release("getFrame");
+    });
     // Back to a steady poll with answers: about one call per 33 ms + a frame, never more than one at a time.
     const inFlight = await page.evaluate(async () => {
       const s = window.__standIn;
