@@ -42,5 +42,5 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
         ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
 echo "== Browser tests (headless Chromium, stand-in native side)"
-( cd "$root" && node --test tests/web/ ) || status=1
+( cd "$root" && node --test --test-concurrency=4 tests/web/ ) || status=1
 exit "$status"
