@@ -140,3 +140,19 @@ test("development view: no native side, description and snapshot from files", as
     await close();
   }
 });
+
+test("a combo with one choice reads as index 0 and is pushed as position 0", async () => {
+  const params = settings.params.map((p) => (p.id === "dist_pos" ? { ...p, choices: ["Pre Filter"], max: 0 } : p));
+  const { page, close } = await openPage(browser, server, { native: { settings: { ...settings, params }, echo: false } });
+  try {
+    await waitBooted(page);
+    await page.waitForTimeout(900);
+    await standIn.emit(page, "__juce__comboBoxdist_pos", { eventType: "valueChanged", value: 0.7 });
+    await page.click(`${sel("dist_pos")} .toggle`);
+    await page.waitForFunction(() => window.__standIn.pushes.length === 1);
+    assert.deepEqual((await standIn.pushes(page)).map((p) => [p.id, p.value]), [["dist_pos", 0]]);
+    assert.equal(await page.locator(`${sel("dist_pos")} .toggle.on`).count(), 1);
+  } finally {
+    await close();
+  }
+});
