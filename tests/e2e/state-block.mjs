@@ -1,8 +1,7 @@
 // The standalone program keeps the plug-in state in its settings file: the state block in
 // JUCE's own base64 form ("<size>.<chars>", 6-bit groups from the low bits up) under
-// "filterState". These helpers write a state with known values and read one back.
+// "filterState". These helpers make a state with known values and read a saved one back.
 import fs from "node:fs";
-import path from "node:path";
 
 const TABLE = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 const MAGIC_XML = 0x21324356;
@@ -61,22 +60,21 @@ export function stateXml(values, { uiScale = 100, updateCheck = false } = {}) {
   return `<?xml version="1.0" encoding="UTF-8"?>\n<VINDREL uiScale="${uiScale}" updateCheck="${updateCheck ? 1 : 0}" presetName="Init" abSlot="0">${params}</VINDREL>`;
 }
 
-export function settingsFile(home, programName) {
-  return path.join(home, ".config", programName + ".settings");
+// The state block of a VINDREL tree with these values, as the settings file keeps it.
+export function stateBase64(values, options) {
+  return toJuceBase64(xmlToStateBlock(stateXml(values, options)));
 }
 
-export function writeSettings(file, values, options) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  const state = toJuceBase64(xmlToStateBlock(stateXml(values, options)));
-  fs.writeFileSync(file, `<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="${state}"/>\n</PROPERTIES>\n`);
+// The "filterState" text of a standalone settings file (written when the program quits).
+export function savedStateBase64(file) {
+  const m = /name="filterState"\s+val="([^"]*)"/.exec(fs.readFileSync(file, "utf8"));
+  if (!m) throw new Error("no filterState in " + file);
+  return m[1];
 }
 
 // Parameter values (id -> number) from the state the program saved on closing.
-export function readSavedValues(file) {
-  const text = fs.readFileSync(file, "utf8");
-  const m = /name="filterState"\s+val="([^"]*)"/.exec(text);
-  if (!m) throw new Error("no filterState in " + file);
-  const xml = stateBlockToXml(fromJuceBase64(m[1]));
+export function valuesOfState(base64) {
+  const xml = stateBlockToXml(fromJuceBase64(base64));
   const values = {};
   const head = xml.split(/<abSlot/)[0];
   for (const p of head.matchAll(/<PARAM id="([^"]+)" value="([^"]+)"\/>/g)) values[p[1]] = Number(p[2]);
