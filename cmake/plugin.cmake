@@ -45,10 +45,12 @@ function(vindrel_add_plugin target)
             JUCE_REPORT_APP_USAGE=0
             VINDREL_IS_SYNTH=$<BOOL:${ARG_IS_SYNTH}>
             VINDREL_UPDATE_BASE_URL="${VINDREL_UPDATE_BASE_URL}"
-            VINDREL_ACCOUNT_URL="${VINDREL_ACCOUNT_URL}")
+            VINDREL_ACCOUNT_URL="${VINDREL_ACCOUNT_URL}"
+            VINDREL_DEV_WEB_FOLDER="${VINDREL_DEV_WEB_FOLDER}")
     target_link_libraries(${target}
         PRIVATE
             vindrel_dsp
+            VindrelWebUI
             juce::juce_audio_utils
             juce::juce_dsp
             juce::juce_gui_extra

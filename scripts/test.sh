@@ -41,4 +41,9 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
+
+echo "== The real editor: standalone programs under Xvfb (WebKitGTK)"
+export VINDREL_STANDALONE="$root/build/Vindrel_artefacts/Release/Standalone/Vindrel"
+export VINDREL_SYNTH_STANDALONE="$root/build/VindrelSynth_artefacts/Release/Standalone/Vindrel Synth"
+node --test --test-concurrency=1 "$root"/tests/e2e/*.test.mjs || status=1
 exit "$status"
