@@ -3,6 +3,8 @@ if(NOT VINDREL_BUILD_PLUGINS)
     return()
 endif()
 
+include(lto)
+
 file(GLOB VINDREL_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/Source/Params/*.cpp"
     "${CMAKE_SOURCE_DIR}/Source/ParamSpec/*.cpp"
@@ -57,7 +59,7 @@ function(vindrel_add_plugin target)
         PUBLIC
             ${VINDREL_SYSTEM_CODEC_LIBS}
             juce::juce_recommended_config_flags
-            juce::juce_recommended_lto_flags
+            vindrel_lto_flags
             juce::juce_recommended_warning_flags)
 endfunction()
 
