@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "FactoryPresets.h"
+#include "../ParamSpec/SteppedValues.h"
 
 #include <cmath>
 
@@ -130,6 +131,7 @@ bool PresetManager::loadPreset (const juce::String& name)
             if (auto* parameter = apvts.getParameter (id))
                 parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (value));
 
+        snapSteppedValues (apvts.processor);
         currentPresetName = name;
         return true;
     }
@@ -151,6 +153,7 @@ bool PresetManager::loadPreset (const juce::String& name)
         if (auto* parameter = apvts.getParameter (child.getProperty (idProperty).toString()))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (readValue (child)));
 
+    snapSteppedValues (apvts.processor);
     currentPresetName = name;
     return true;
 }
