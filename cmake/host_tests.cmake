@@ -11,7 +11,7 @@ if(VINDREL_HOST_TEST_SOURCES)
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         ${VINDREL_SYSTEM_CODEC_LIBS})
     target_compile_definitions(vindrel_host_tests PRIVATE
-        JUCE_PLUGINHOST_VST3=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0 JUCE_STANDALONE_APPLICATION=1
+        JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0 JUCE_STANDALONE_APPLICATION=1
         VINDREL_EFFECT_VST3="$<TARGET_FILE_DIR:Vindrel_VST3>/../../../Vindrel.vst3"
         VINDREL_SYNTH_VST3="$<TARGET_FILE_DIR:VindrelSynth_VST3>/../../../Vindrel Synth.vst3")
     target_include_directories(vindrel_host_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")

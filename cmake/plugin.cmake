@@ -3,6 +3,8 @@ if(NOT VINDREL_BUILD_PLUGINS)
     return()
 endif()
 
+include(lto)
+
 file(GLOB VINDREL_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/Source/Params/*.cpp"
     "${CMAKE_SOURCE_DIR}/Source/ParamSpec/*.cpp"
@@ -11,7 +13,9 @@ file(GLOB VINDREL_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/Source/Editor/*.cpp")
 
 function(vindrel_add_plugin target)
-    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;IS_SYNTH;VST3_CATEGORIES" "" ${ARGN})
+    # VST3_CATEGORIES is a list of words; JUCE joins them with "|" and puts Fx or
+    # Instrument first itself when the list lacks both.
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;IS_SYNTH" "VST3_CATEGORIES" ${ARGN})
     if(ARG_IS_SYNTH)
         set(is_synth TRUE)
     else()
@@ -45,21 +49,23 @@ function(vindrel_add_plugin target)
             JUCE_REPORT_APP_USAGE=0
             VINDREL_IS_SYNTH=$<BOOL:${ARG_IS_SYNTH}>
             VINDREL_UPDATE_BASE_URL="${VINDREL_UPDATE_BASE_URL}"
-            VINDREL_ACCOUNT_URL="${VINDREL_ACCOUNT_URL}")
+            VINDREL_ACCOUNT_URL="${VINDREL_ACCOUNT_URL}"
+            VINDREL_DEV_WEB_FOLDER="${VINDREL_DEV_WEB_FOLDER}")
     target_link_libraries(${target}
         PRIVATE
             vindrel_dsp
+            VindrelWebUI
             juce::juce_audio_utils
             juce::juce_dsp
             juce::juce_gui_extra
         PUBLIC
             ${VINDREL_SYSTEM_CODEC_LIBS}
             juce::juce_recommended_config_flags
-            juce::juce_recommended_lto_flags
+            vindrel_lto_flags
             juce::juce_recommended_warning_flags)
 endfunction()
 
 vindrel_add_plugin(Vindrel
-    PRODUCT_NAME "Vindrel" PLUGIN_CODE Vdft IS_SYNTH OFF VST3_CATEGORIES "Fx|Filter")
+    PRODUCT_NAME "Vindrel" PLUGIN_CODE Vdft IS_SYNTH OFF VST3_CATEGORIES Fx Filter)
 vindrel_add_plugin(VindrelSynth
-    PRODUCT_NAME "Vindrel Synth" PLUGIN_CODE Vdfs IS_SYNTH ON VST3_CATEGORIES "Instrument|Synth")
+    PRODUCT_NAME "Vindrel Synth" PLUGIN_CODE Vdfs IS_SYNTH ON VST3_CATEGORIES Instrument Synth)

@@ -16,7 +16,11 @@ packages=(
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth python3
+  chromium xdotool imagemagick
 )
+# The page's tools run on Node.js; the machine's own is used when it has one.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -53,6 +57,11 @@ if [ ! -f "$juce_dir/CMakeLists.txt" ]; then
   ( cd "$cache/src" && apt-get "${apt_opts[@]}" source --download-only "juce=$juce_version" )
   rm -rf "$juce_dir"
   ( cd "$cache/src" && dpkg-source -x juce_"${juce_version}".dsc "$juce_dir" )
+fi
+
+# The page's bundler and browser driver, exactly as locked.
+if [ ! -f "$root/node_modules/.package-lock.json" ] || ! cmp -s "$root/package-lock.json" "$root/node_modules/.lock-copy"; then
+  ( cd "$root" && npm ci --no-audit --no-fund --ignore-scripts ) && cp "$root/package-lock.json" "$root/node_modules/.lock-copy"
 fi
 
 echo "setup: ready (JUCE in $juce_dir)"

@@ -43,4 +43,9 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
 fi
 echo "== Browser tests (headless Chromium, stand-in native side)"
 ( cd "$root" && node --test --test-concurrency=4 tests/web/ ) || status=1
+
+echo "== The real editor: standalone programs under Xvfb (WebKitGTK)"
+export VINDREL_STANDALONE="$root/build/Vindrel_artefacts/Release/Standalone/Vindrel"
+export VINDREL_SYNTH_STANDALONE="$root/build/VindrelSynth_artefacts/Release/Standalone/Vindrel Synth"
+node --test --test-concurrency=1 "$root"/tests/e2e/*.test.mjs || status=1
 exit "$status"

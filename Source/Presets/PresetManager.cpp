@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "FactoryPresets.h"
+#include "../ParamSpec/SteppedValues.h"
 
 #include <cmath>
 
@@ -62,6 +63,17 @@ bool writeReplacing (const juce::XmlElement& xml, const juce::File& target)
 
     return ok;
 }
+// The user preset file that the list shows under exactly this name. Rebuilding a file name
+// from the text instead would turn "Bass #2" into "Bass 2": another preset altogether.
+juce::File listedUserPresetFile (const juce::String& name)
+{
+    for (const auto& file : presetsFolder().findChildFiles (juce::File::findFiles, false,
+                                                           juce::String ("*") + presetFileExtension))
+        if (file.getFileNameWithoutExtension() == name)
+            return file;
+
+    return {};
+}
 } // namespace
 
 juce::File appDataFolder()
@@ -119,12 +131,13 @@ bool PresetManager::loadPreset (const juce::String& name)
             if (auto* parameter = apvts.getParameter (id))
                 parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (value));
 
+        snapSteppedValues (apvts.processor);
         currentPresetName = name;
         return true;
     }
 
-    const auto file = presetFile (name);
-    if (file == juce::File() || ! file.existsAsFile())
+    const auto file = listedUserPresetFile (name);
+    if (file == juce::File())
         return false;
 
     const auto xml = juce::XmlDocument::parse (file);
@@ -140,6 +153,7 @@ bool PresetManager::loadPreset (const juce::String& name)
         if (auto* parameter = apvts.getParameter (child.getProperty (idProperty).toString()))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (readValue (child)));
 
+    snapSteppedValues (apvts.processor);
     currentPresetName = name;
     return true;
 }
@@ -176,7 +190,7 @@ bool PresetManager::deletePreset (const juce::String& name)
     if (findFactoryPreset (name) != nullptr)
         return false;
 
-    const auto file = presetFile (name);
+    const auto file = listedUserPresetFile (name);
     if (file == juce::File() || ! file.deleteFile())
         return false;
 

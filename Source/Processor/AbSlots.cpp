@@ -1,5 +1,7 @@
 #include "VindrelProcessor.h"
 
+#include "../ParamSpec/SteppedValues.h"
+
 namespace
 {
 const juce::Identifier abPresetNameProperty { "abPresetName" };
@@ -18,6 +20,7 @@ void VindrelProcessor::recallAbSlot (int slot)
     if (! abSlots[slot].isValid() || abSlots[slot].getNumChildren() == 0)
     {
         storeAbSlot (slot);
+        snapSteppedValues (*this);
         return;
     }
 
@@ -34,6 +37,9 @@ void VindrelProcessor::recallAbSlot (int slot)
         const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value", 0.0)));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+
+    // Parameters the slot has no element for keep their values, not a host's in-between one.
+    snapSteppedValues (*this);
 
     if (name.isNotEmpty())
         presetManager.currentPresetName = name;

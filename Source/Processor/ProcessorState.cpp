@@ -1,5 +1,7 @@
 #include "VindrelProcessor.h"
 
+#include "../ParamSpec/SteppedValues.h"
+
 namespace
 {
 const juce::Identifier uiScaleAttribute { "uiScale" };
@@ -66,6 +68,9 @@ void VindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! child.hasProperty ("value"))
             if (auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
                 child.setProperty ("value", raw->load(), nullptr);
+
+    // The tree writes only the values that change.
+    snapSteppedValues (*this);
 
     if (readTree.hasProperty (uiScaleAttribute))
         uiScalePercent = juce::jlimit (50, 200, static_cast<int> (readTree[uiScaleAttribute]));

@@ -88,6 +88,10 @@ public:
     bool isUpdateCheckEnabled() const noexcept { return updateCheckEnabled.load(); }
     void setUpdateCheckEnabled (bool shouldCheck) noexcept { updateCheckEnabled.store (shouldCheck); }
 
+    // Editor zoom in percent, 50..200; kept here so that it outlives the editor and travels with the state.
+    int getUiScalePercent() const noexcept { return uiScalePercent.load(); }
+    void setUiScalePercent (int percent) noexcept { uiScalePercent.exchange (juce::jlimit (50, 200, percent)); }
+
 private:
     struct FilterParams
     {

@@ -1,6 +1,9 @@
 // Programs and the saved state with both A/B slots, as a VST3 host sees them.
 #include "HostedPlugin.h"
 
+#include <functional>
+#include <iterator>
+
 namespace
 {
 const char* const programNames[] = {
@@ -24,36 +27,6 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-// The plug-in's own state block travels in the host's state as the component's chunk,
-// followed by the wrapper's private data.
-std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-
-    juce::MemoryBlock chunk;
-    if (! chunk.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-        return nullptr;
-
-    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-}
-
-// Hands the plug-in a state block of our own making, as a host restoring a project would.
-void setPluginStateXml (juce::AudioPluginInstance& plugin, const juce::String& xml)
-{
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
-
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (head, hostState);
-    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
 
 double paramValue (const juce::XmlElement& state, const char* id)
 {
@@ -160,6 +133,84 @@ TEST_P (HostProgramState, NonFiniteStateValuesTakeTheDefault)
     setPluginStateXml (*plugin, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"nan\"/><PARAM id=\"f1_reso\" value=\"0.5\"/></VINDREL>");
     EXPECT_EQ (hostParameter (*plugin, 6)->getCurrentValueAsText(), "1.20 kHz");
     EXPECT_EQ (hostParameter (*plugin, 7)->getCurrentValueAsText(), "50 %");
+}
+
+namespace
+{
+// The three toggles, one choice and the integer parameter, with their ranges in real units.
+struct SteppedRow
+{
+    const char* id;
+    const char* name;
+    float start, end;
+};
+
+const SteppedRow steppedRows[] = {
+    { "lfo1_sync", "LFO 1 Sync", 0.0f, 1.0f }, { "lfo2_sync", "LFO 2 Sync", 0.0f, 1.0f },
+    { "fx_sync", "FX Sync", 0.0f, 1.0f },      { "fx_type", "FX Type", 0.0f, 19.0f },
+    { "seq_len", "Seq Length", 1.0f, 16.0f },
+};
+
+struct WholesaleChange
+{
+    const char* label;
+    int startProgram; // the host's wrapper ignores a change to the program already current
+    std::function<void (juce::AudioPluginInstance&)> apply;
+};
+
+const WholesaleChange hostChanges[] = {
+    { "state restore", 0,
+      [] (juce::AudioPluginInstance& p)
+      {
+          setPluginStateXml (p, "<VINDREL><PARAM id=\"lfo1_sync\" value=\"0\"/><PARAM id=\"lfo2_sync\" value=\"1\"/>"
+                                "<PARAM id=\"fx_sync\" value=\"0\"/><PARAM id=\"fx_type\" value=\"4\"/>"
+                                "<PARAM id=\"seq_len\" value=\"7\"/></VINDREL>");
+      } },
+    { "program change", 0, [] (juce::AudioPluginInstance& p) { p.setCurrentProgram (4); } },
+    { "program change to Init", 4, [] (juce::AudioPluginInstance& p) { p.setCurrentProgram (0); } },
+};
+} // namespace
+
+// A host left each value between two steps that read as the step the change brings, as a
+// validator's random values do; afterwards it must read exactly that step back.
+TEST_P (HostProgramState, SteppedValuesComeBackExactly)
+{
+    for (const auto& c : hostChanges)
+    {
+        SCOPED_TRACE (c.label);
+
+        // The values the change leaves, from an instance of their own.
+        auto probe = loadPlugin (GetParam());
+        ASSERT_NE (probe, nullptr);
+        c.apply (*probe);
+        const auto probed = pluginStateXml (*probe);
+        ASSERT_NE (probed, nullptr);
+
+        auto host = loadPlugin (GetParam());
+        ASSERT_NE (host, nullptr);
+        host->setCurrentProgram (c.startProgram);
+
+        float expected[std::size (steppedRows)];
+        for (size_t i = 0; i < std::size (steppedRows); ++i)
+        {
+            const auto& row = steppedRows[i];
+            const auto real = (float) paramValue (*probed, row.id);
+            expected[i] = (real - row.start) / (row.end - row.start);
+
+            auto* parameter = hostParameterByName (*host, row.name);
+            ASSERT_NE (parameter, nullptr) << row.name;
+            const auto width = 1.0f / (row.end - row.start);
+            const auto between = expected[i] < 1.0f ? expected[i] + 0.41f * width : expected[i] - 0.41f * width;
+            parameter->setValueNotifyingHost (between);
+            ASSERT_EQ (parameter->getValue(), between) << row.name;
+        }
+
+        c.apply (*host);
+        ASSERT_NE (pluginStateXml (*host), nullptr); // delivers what is pending
+
+        for (size_t i = 0; i < std::size (steppedRows); ++i)
+            EXPECT_EQ (hostParameterByName (*host, steppedRows[i].name)->getValue(), expected[i]) << steppedRows[i].name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, HostProgramState, ::testing::Values (effectBuild, synthBuild),

@@ -53,6 +53,20 @@ TEST_P (HostShell, IdentityAndTail)
     EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 12.0);
 }
 
+// Hosts file plug-ins into their browser folders by this string: as the scan reads it
+// from the bundle, and as the loaded instance reports it.
+TEST_P (HostShell, Vst3SubCategories)
+{
+    const juce::String expected = GetParam().synth ? "Instrument|Synth" : "Fx|Filter";
+    EXPECT_EQ (plugin->getPluginDescription().category, expected);
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::File (GetParam().bundlePath).getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->category, expected);
+}
+
 TEST_P (HostShell, ParametersInOrderWithDefaultTexts)
 {
     const auto& params = plugin->getParameters();

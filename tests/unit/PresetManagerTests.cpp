@@ -241,9 +241,11 @@ TEST_F (PresetFiles, SaveListLoadRoundTrip)
     ASSERT_TRUE (manager.loadPreset ("Init"));
     EXPECT_NEAR (value ("f1_cutoff"), 1200.0f, 0.01f);
 
-    // The name is kept as given, the file is found by its sanitised form.
-    ASSERT_TRUE (manager.loadPreset (" b "));
-    EXPECT_EQ (manager.currentPresetName, " b ");
+    // Only the name the list shows finds the file: a padded one is another name.
+    EXPECT_FALSE (manager.loadPreset (" b "));
+    EXPECT_EQ (manager.currentPresetName, "Init");
+    ASSERT_TRUE (manager.loadPreset ("b"));
+    EXPECT_EQ (manager.currentPresetName, "b");
     EXPECT_NEAR (value ("f1_cutoff"), 500.0f, 0.01f);
     EXPECT_EQ (value ("fx_type"), 5.0f);
     EXPECT_EQ (value ("seq_len"), 3.0f);
@@ -313,9 +315,10 @@ struct DeleteCase
 const DeleteCase deleteCases[] = {
     { "a user file", "Mine.zantopreset", "Other", "Mine", true, "Other", false },
     { "the current preset", "Mine.zantopreset", "Mine", "Mine", true, "Init", false },
-    { "no such file", nullptr, "Ghost", "Ghost", true, "Init", false },
-    { "no such file, another current", nullptr, "Other", "Ghost", true, "Other", false },
-    { "found by the sanitised name", "Mine.zantopreset", "Mine", " Mine ", true, "Mine", false },
+    { "no such file", nullptr, "Ghost", "Ghost", false, "Ghost", false },
+    { "no such file, another current", nullptr, "Other", "Ghost", false, "Other", false },
+    { "not the listed name", "Mine.zantopreset", "Mine", " Mine ", false, "Mine", true },
+    { "a name that saving would clean", "Bass #2.zantopreset", "Bass #2", "Bass #2", true, "Init", false },
     { "a factory name", "Warm Ladder.zantopreset", "Warm Ladder", "Warm Ladder", false, "Warm Ladder", true },
     { "a case variant of a factory name", "warm ladder.zantopreset", "warm ladder", "warm ladder", true, "Init", false },
     { "a tilde name", "~x.zantopreset", "~x", "~x", true, "Init", false },
