@@ -55,10 +55,14 @@ async function controlCentre(selector) {
 
 const magick = (...args) => execFileSync("convert", args, { encoding: "utf8" }).trim();
 
-// The program saves its state when the system asks it to quit.
-async function quitSaving(app) {
-  app.child.kill("SIGINT");
+// The window's own close button (top right of its title bar) saves the state and quits.
+async function closeWindow(app) {
+  const g = app.geometry();
+  app.xdotool("mousemove", g.x + g.width - 22, g.y + 16);
+  await sleep(100);
+  app.xdotool("click", 1);
   for (let i = 0; i < 100 && !app.exited; i++) await sleep(100);
+  assert.ok(app.exited, "the program closes from its close button");
   return savedStateBase64(path.join(app.home, ".config", path.basename(standaloneProgram()) + ".settings"));
 }
 
@@ -72,10 +76,11 @@ test("the page in the real editor: known state, screenshot at 100 %, a knob drag
     assertReportShows(await app.waitForReport({ timeoutMs: 60000 }), known);
     await sleep(1500); // a few frames drawn
 
-    // The web view fills the bottom of the window at the design size.
+    // The web view fills the bottom of the window at the design size, inside an even border.
     const g = app.geometry();
-    const left = g.x + Math.round((g.width - 1360) / 2);
-    const top = g.y + g.height - 960;
+    const border = Math.round((g.width - 1360) / 2);
+    const left = g.x + border;
+    const top = g.y + g.height - 960 - border;
     const screen = app.screenshot(path.join(outputDir, "screen.png"));
     const shot = path.join(outputDir, "editor-100.png");
     magick(screen, "-crop", `1360x960+${left}+${top}`, "+repage", shot);
@@ -97,13 +102,13 @@ test("the page in the real editor: known state, screenshot at 100 %, a knob drag
     }
     app.xdotool("mouseup", 1);
     await sleep(500);
-    saved = await quitSaving(app);
+    saved = await closeWindow(app);
   } finally {
     await app.stop();
   }
 
   const held = valuesOfState(saved);
-  assert.ok(held.f1_reso > known.f1_reso + 0.2, `resonance after the drag: ${held.f1_reso}`);
+  assert.ok(Math.abs(held.f1_reso - (known.f1_reso + 0.36)) < 0.02, `resonance after the drag: ${held.f1_reso}`);
   for (const id of ["f1_cutoff", "seq_len", "mode", "f1_type"]) assert.ok(Math.abs(held[id] - known[id]) < 1e-3, id);
 
   // A new window over the plug-in's state reports exactly what the plug-in holds.
