@@ -41,24 +41,25 @@ export function ensureJuceFiles() {
   for (const n of names) fs.copyFileSync(path.join(from, n), path.join(target, n));
 }
 
-// The settings dump the stand-in answers getSettings with. VINDREL_SETTINGS_DUMP overrides;
-// otherwise the description written from the real processor (WebUI/params.json) fills a
-// settings record with the plug-in's start-up settings.
+// The settings dump the stand-in answers getSettings with: $VINDREL_SETTINGS_DUMP (a getSettings
+// record), else WebUI/params.json, the record that the development-data tool writes from the real
+// processor with "presets" as a plain list; that list becomes a presets state on "Init".
 export function loadSettingsDump() {
-  const file = process.env.VINDREL_SETTINGS_DUMP;
-  if (file) return JSON.parse(fs.readFileSync(file, "utf8"));
-  const desc = JSON.parse(fs.readFileSync(path.join(webui, "params.json"), "utf8"));
-  if (desc.synth !== undefined && desc.presets && !Array.isArray(desc.presets)) return desc;
+  const file = process.env.VINDREL_SETTINGS_DUMP || path.join(webui, "params.json");
+  const rec = JSON.parse(fs.readFileSync(file, "utf8"));
+  const presets = Array.isArray(rec.presets)
+    ? { current: "Init", presets: rec.presets, folder: "/tmp/Presets" }
+    : rec.presets || { current: "Init", presets: [], folder: "/tmp/Presets" };
   return {
-    synth: false,
-    params: desc.params,
-    filterGroups: desc.filterGroups,
-    abSlot: 0,
-    uiScale: 100,
-    updateCheck: true,
-    version: desc.version || "0.1.8",
-    update: "",
-    presets: { current: "Init", presets: desc.presets || [], folder: "/tmp/Presets" },
+    synth: rec.synth === true,
+    params: rec.params,
+    filterGroups: rec.filterGroups,
+    abSlot: rec.abSlot ?? 0,
+    uiScale: rec.uiScale ?? 100,
+    updateCheck: rec.updateCheck !== false,
+    version: rec.version ?? "0.1.8",
+    update: rec.update ?? "",
+    presets,
   };
 }
 
