@@ -42,6 +42,9 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
         ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
 
+# The development view's data, written by the real processor; the page tests read it too.
+"$root/build/vindrel_dev_data" "$root/WebUI"
+
 echo "== The real editor: standalone programs under Xvfb (WebKitGTK)"
 export VINDREL_STANDALONE="$root/build/Vindrel_artefacts/Release/Standalone/Vindrel"
 export VINDREL_SYNTH_STANDALONE="$root/build/VindrelSynth_artefacts/Release/Standalone/Vindrel Synth"
