@@ -44,3 +44,5 @@ set(VINDREL_WEBUI_FILES
     "${VINDREL_WEBUI_DIR}/ui.js")
 
 juce_add_binary_data(VindrelWebUI NAMESPACE BinaryData HEADER_NAME BinaryData.h SOURCES ${VINDREL_WEBUI_FILES})
+# Each module keeps its page to itself, also when a host loads both builds.
+set_target_properties(VindrelWebUI PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -9,14 +9,14 @@ juce_version="8.0.6+ds-2"
 juce_dir="$cache/juce-8.0.6"
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config dpkg-dev
+  build-essential cmake ninja-build ccache pkg-config dpkg-dev patch
   libwebkit2gtk-4.1-dev libgtk-3-dev libasound2-dev libjack-jackd2-dev
   libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth python3
-  chromium xdotool imagemagick
+  chromium xdotool imagemagick x11-utils
 )
 # The page's tools run on Node.js; the machine's own is used when it has one.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
@@ -58,6 +58,15 @@ if [ ! -f "$juce_dir/CMakeLists.txt" ]; then
   rm -rf "$juce_dir"
   ( cd "$cache/src" && dpkg-source -x juce_"${juce_version}".dsc "$juce_dir" )
 fi
+
+# Our fixes to the framework, each applied once (a marker beside the tree says which are in).
+for fix in "$root"/scripts/patches/*.patch; do
+  marker="$juce_dir/.applied-$(basename "$fix" .patch)"
+  if [ ! -f "$marker" ]; then
+    patch -d "$juce_dir" -p1 --forward --quiet < "$fix"
+    touch "$marker"
+  fi
+done
 
 # The page's bundler and browser driver, exactly as locked.
 if [ ! -f "$root/node_modules/.package-lock.json" ] || ! cmp -s "$root/package-lock.json" "$root/node_modules/.lock-copy"; then

@@ -44,6 +44,9 @@ fi
 echo "== Browser tests (headless Chromium, stand-in native side)"
 ( cd "$root" && node --test --test-concurrency=4 tests/web/ ) || status=1
 
+# The development view's data, written by the real processor; the page tests read it too.
+"$root/build/vindrel_dev_data" "$root/WebUI"
+
 echo "== The real editor: standalone programs under Xvfb (WebKitGTK)"
 export VINDREL_STANDALONE="$root/build/Vindrel_artefacts/Release/Standalone/Vindrel"
 export VINDREL_SYNTH_STANDALONE="$root/build/VindrelSynth_artefacts/Release/Standalone/Vindrel Synth"

@@ -44,6 +44,7 @@ export async function startStandalone({ build = "effect", stateBase64 = null, en
       ...env,
     },
     stdio: ["ignore", log, log],
+    detached: true, // its own process group, so that stopping it also ends its browser process
   });
   let exited = null;
   child.on("exit", (code, signal) => { exited = { code, signal }; });
@@ -93,11 +94,12 @@ export async function startStandalone({ build = "effect", stateBase64 = null, en
     },
 
     async stop() {
+      const signalGroup = (signal) => { try { process.kill(-child.pid, signal); } catch { /* already gone */ } };
       if (!exited) {
-        child.kill("SIGTERM");
+        signalGroup("SIGTERM");
         for (let i = 0; i < 50 && !exited; ++i) await sleep(100);
-        if (!exited) child.kill("SIGKILL");
       }
+      signalGroup("SIGKILL");
       fs.closeSync(log);
       fs.rmSync(home, { recursive: true, force: true });
     },
