@@ -41,11 +41,11 @@ if [ "${#sanitize_targets[@]}" -gt 0 ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure --timeout 600 -j "$jobs" -L 'dsp|unit' || status=1
 fi
-echo "== Browser tests (headless Chromium, stand-in native side)"
-( cd "$root" && node --test --test-concurrency=4 tests/web/ ) || status=1
-
 # The development view's data, written by the real processor; the page tests read it too.
 "$root/build/vindrel_dev_data" "$root/WebUI"
+
+echo "== Browser tests (headless Chromium, stand-in native side)"
+( cd "$root" && node --test --test-concurrency=4 tests/web/ ) || status=1
 
 echo "== The real editor: standalone programs under Xvfb (WebKitGTK)"
 export VINDREL_STANDALONE="$root/build/Vindrel_artefacts/Release/Standalone/Vindrel"
