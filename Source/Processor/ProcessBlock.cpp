@@ -303,6 +303,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             if (distType != 0 && dMix > 0.0f)
             {
                 L += (distortion[0].process (L, distType, dDrive) - L) * dMix;
+                distortion[1].shareDriveFrom (distortion[0], dDrive);
                 R += (distortion[1].process (R, distType, dDrive) - R) * dMix;
             }
         };
