@@ -15,6 +15,5 @@ if(VINDREL_BUILD_PLUGINS)
     target_link_libraries(vindrel_engine_bench PRIVATE Vindrel)
     target_include_directories(vindrel_engine_bench PRIVATE "${CMAKE_SOURCE_DIR}/Source"
         $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(vindrel_engine_bench PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>
-        VINDREL_ENGINE_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/engine-results.txt")
+    target_compile_definitions(vindrel_engine_bench PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
 endif()

@@ -18,18 +18,32 @@ struct DelayLine
 
     void clear() noexcept;
 
-    float read (float d) const noexcept
+    // A delay split into whole samples and a fraction, for a delay that stays put over
+    // many samples: the split is done once, and reads through it give what read (d) gives.
+    struct Tap
+    {
+        int32_t whole = 1;
+        float fraction = 0.0f;
+    };
+
+    Tap tapAt (float d) const noexcept
     {
         // Written so that NaN lands on 1: it must never reach the integer conversion.
         if (! (d >= 1.0f))
             d = 1.0f;
         d = std::min (d, static_cast<float> (mask - 2));
         const auto i = static_cast<int32_t> (d);
-        const float f = d - static_cast<float> (i);
-        const float a = buffer[static_cast<size_t> ((writeIndex - i) & mask)];
-        const float b = buffer[static_cast<size_t> ((writeIndex - i - 1) & mask)];
-        return a + (b - a) * f;
+        return { i, d - static_cast<float> (i) };
     }
+
+    float read (Tap t) const noexcept
+    {
+        const float a = buffer[static_cast<size_t> ((writeIndex - t.whole) & mask)];
+        const float b = buffer[static_cast<size_t> ((writeIndex - t.whole - 1) & mask)];
+        return a + (b - a) * t.fraction;
+    }
+
+    float read (float d) const noexcept { return read (tapAt (d)); }
 
     void write (float x) noexcept
     {

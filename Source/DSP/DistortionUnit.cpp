@@ -51,6 +51,16 @@ float tubeCurve (float e) noexcept
 }
 } // namespace
 
+void DistortionUnit::shareDriveFrom (const DistortionUnit& other, float driveDb) noexcept
+{
+    if (! sameBits (driveDb, driveKeyDb) && sameBits (driveDb, other.driveKeyDb))
+    {
+        driveKeyDb = other.driveKeyDb;
+        driveAmount = other.driveAmount;
+        driveGain = other.driveGain;
+    }
+}
+
 float DistortionUnit::process (float x, int type, float driveDb) noexcept
 {
     if (type == static_cast<int> (DistortionType::Bypass))

@@ -28,6 +28,10 @@ struct DistortionUnit
     // Sets the coefficients, sizes the warble line and clears the running state. Allocates.
     void prepare (double newSampleRate);
 
+    // Takes over another unit's drive amount and gain when they are for driveDb: the
+    // two channels run on one drive. A pure function of the key, so the same values.
+    void shareDriveFrom (const DistortionUnit& other, float driveDb) noexcept;
+
     // type is a DistortionType index; driveDb is 0 .. 48 dB.
     float process (float x, int type, float driveDb) noexcept;
 };

@@ -72,11 +72,29 @@ inline float svfAllpass (float* stage, float x, float g, float k) noexcept
     return x - 2.0f * k * svfStep (stage, x, g, k).band;
 }
 
+// The largest argument of prewarpTangent's own formula: 0.45 pi and a little room.
+inline constexpr float prewarpTangentTop = 1.4138f;
+
+// tan (x) for the prewarp arguments pi f / sr, 0 .. 0.45 pi, which the filters need
+// several of per sample when the cutoff moves: the continued fraction of tan cut after
+// its seventh term, worked in double. Its own error there is below 3e-11, so the float
+// result is the library's or one step away from it (the test bounds the relative error
+// by 1e-6 over the whole range). Other arguments, NaN among them, go to std::tan.
+inline float prewarpTangent (float x) noexcept
+{
+    if (! (x >= 0.0f && x <= prewarpTangentTop))
+        return std::tan (x);
+    const double y = static_cast<double> (x) * static_cast<double> (x);
+    const double p = 2027025.0 + y * (-270270.0 + y * (6930.0 - 36.0 * y));
+    const double q = 2027025.0 + y * (-945945.0 + y * (51975.0 + y * (-630.0 + y)));
+    return static_cast<float> (static_cast<double> (x) * p / q);
+}
+
 // g for a frequency in Hz, held within 10 Hz .. 0.45 * sr so the tangent stays finite.
 inline float prewarp (float sampleRate, float f) noexcept
 {
     const float limited = f < 10.0f ? 10.0f : std::min (f, 0.45f * sampleRate);
-    return std::tan (dspPi * limited / sampleRate);
+    return prewarpTangent (dspPi * limited / sampleRate);
 }
 
 // 10^(gainDb / 40), the square root of the shelf's linear gain.

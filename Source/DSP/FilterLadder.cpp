@@ -6,18 +6,37 @@
 
 #include <cmath>
 
+namespace
+{
+// The coefficients are a pure function of (kind, g, r): kept in the state, worked out
+// again only when one of them changes, with the same expressions as before.
+const FilterState::LadderCoefficients& ladderCoefficients (FilterState& state, int kind, float g, float r) noexcept
+{
+    auto& c = state.ladderCoef;
+    if (c.kind == kind && FilterState::sameBits (g, c.keyG) && FilterState::sameBits (r, c.keyR))
+        return c;
+    c.kind = kind;
+    c.keyG = g;
+    c.keyR = r;
+    c.fb = (kind == 0 ? 4.15f : 8.4f) * r;
+    c.W = std::sqrt (1.0f + c.fb); // keeps the passband level up as feedback grows
+    c.G = g / (1.0f + g);
+    c.G2 = c.G * c.G;
+    c.G3 = c.G2 * c.G;
+    c.denominator = kind == 0 ? 1.0f + c.fb * c.G3 * c.G : 1.0f + c.fb * c.G2 * c.G;
+    return c;
+}
+} // namespace
+
 float ladderTick (FilterState& state, float x, float g, float r, int type) noexcept
 {
     float* l = state.ladder;
-    const float fb = 4.15f * r;
-    const float W = std::sqrt (1.0f + fb); // keeps the passband level up as feedback grows
-    const float G = g / (1.0f + g);
-    const float G2 = G * G;
-    const float G3 = G2 * G;
+    const auto& c = ladderCoefficients (state, 0, g, r);
+    const float fb = c.fb, W = c.W, G = c.G, G2 = c.G2, G3 = c.G3;
 
     // Solve the zero-delay feedback loop: the poles' response to their own states.
     const float S = (1.0f - G) * (G3 * l[0] + G2 * l[1] + G * l[2] + l[3]);
-    const float u = softClip ((W * x - fb * S) / (1.0f + fb * G3 * G));
+    const float u = softClip ((W * x - fb * S) / c.denominator);
 
     const float y0 = onePoleStep (l[0], u, G);
     const float y1 = onePoleStep (l[1], y0, G);
@@ -36,13 +55,11 @@ float ladderTick (FilterState& state, float x, float g, float r, int type) noexc
 float diodeTick (FilterState& state, float x, float g, float r) noexcept
 {
     float* l = state.ladder;
-    const float fb = 8.4f * r;
-    const float W = std::sqrt (1.0f + fb);
-    const float G = g / (1.0f + g);
-    const float G2 = G * G;
+    const auto& c = ladderCoefficients (state, 1, g, r);
+    const float fb = c.fb, W = c.W, G = c.G, G2 = c.G2;
 
     const float S = (1.0f - G) * (G2 * l[0] + G * l[1] + l[2]);
-    const float u = softClip (1.2f * (W * x - fb * S) / (1.0f + fb * G2 * G));
+    const float u = softClip (1.2f * (W * x - fb * S) / c.denominator);
 
     // The second pole hears a clipped first pole; the first keeps its own clean state.
     const float y0 = onePoleStep (l[0], u, G);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 void FilterState::prepare (double newSampleRate)
 {
@@ -83,12 +84,48 @@ float driveLowpassTick (float* stage, float x, float g, float r) noexcept
 }
 } // namespace
 
+float FilterState::limitedCutoff (float cutoffHz) const noexcept
+{
+    return cutoffHz < 10.0f ? 10.0f : std::min (cutoffHz, 0.45f * sampleRate);
+}
+
+void FilterState::shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept
+{
+    if (! sameBits (sampleRate, other.sampleRate))
+        return;
+    const float fc = limitedCutoff (cutoffHz);
+    if (! sameBits (fc, gKeyCutoff) && sameBits (fc, other.gKeyCutoff) && sameBits (sampleRate, other.gKeyRate))
+    {
+        gKeyCutoff = other.gKeyCutoff;
+        gKeyRate = other.gKeyRate;
+        gCached = other.gCached;
+    }
+    if (! (type == coefKeyType && sameBits (fc, coefKeyCutoff) && sameBits (sampleRate, coefKeyRate))
+        && type == other.coefKeyType && sameBits (fc, other.coefKeyCutoff) && sameBits (sampleRate, other.coefKeyRate))
+    {
+        coefKeyType = other.coefKeyType;
+        coefKeyCutoff = other.coefKeyCutoff;
+        coefKeyRate = other.coefKeyRate;
+        coefMask = other.coefMask;
+        std::copy (std::begin (other.coef), std::end (other.coef), std::begin (coef));
+    }
+    // The phaser factors are keyed on g itself, which the other state has just used.
+    if (other.phaserKey >= 0 && sameBits (other.phaserKeyG, gCached)
+        && std::memcmp (phaserSpread, other.phaserSpread, sizeof (phaserSpread)) == 0
+        && ! (phaserKey == other.phaserKey && sameBits (phaserKeyG, other.phaserKeyG)))
+    {
+        phaserKey = other.phaserKey;
+        phaserKeyG = other.phaserKeyG;
+        std::copy (std::begin (other.phaserFactor), std::end (other.phaserFactor), std::begin (phaserFactor));
+    }
+}
+
 float FilterState::process (float x, int type, float cutoffHz, float resonance, float drive) noexcept
 {
     if (type == Bypass)
         return x;
 
-    const float fc = cutoffHz < 10.0f ? 10.0f : std::min (cutoffHz, 0.45f * sampleRate);
+    const float fc = limitedCutoff (cutoffHz);
     const float r = resonance < 0.0f ? 0.0f : std::min (resonance, 1.0f);
 
     if (drive > 1.001f)

@@ -56,6 +56,17 @@ struct FilterState
     float phaserKeyG = std::numeric_limits<float>::quiet_NaN();
     float phaserFactor[12] {};
 
+    // The ladder and diode types' loop coefficients for the last g and limited
+    // resonance (kind 0 ladder, 1 diode, -1 none): a steady cutoff costs no square root
+    // and no division for them.
+    struct LadderCoefficients
+    {
+        int kind = -1;
+        float keyG = 0.0f, keyR = 0.0f;
+        float fb = 0.0f, W = 0.0f, G = 0.0f, G2 = 0.0f, G3 = 0.0f, denominator = 1.0f;
+    };
+    LadderCoefficients ladderCoef;
+
     // Bit equality: exact for the cache keys, NaN included, and free of -Wfloat-equal.
     static bool sameBits (float a, float b) noexcept
     {
@@ -77,6 +88,15 @@ struct FilterState
         return false;
     }
 
+    // The cutoff held within 10 Hz .. 0.45 * sampleRate, as process uses it.
+    float limitedCutoff (float cutoffHz) const noexcept;
+
+    // Takes over the cached coefficients of another state that already ran this sample
+    // on the same type and cutoff, as the two channels of a filter mostly do. Each entry
+    // is a pure function of its key (same rate, same phaser ratios), so an entry copied
+    // with its key gives exactly what computing it here would.
+    void shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept;
+
     // Forgets every cached coefficient, the main g included, so that the next sample
     // computes them afresh. Results do not change: the tests use it to prove that.
     void invalidateCoefficientCaches() noexcept
@@ -86,5 +106,6 @@ struct FilterState
         coefKeyCutoff = std::numeric_limits<float>::quiet_NaN();
         phaserKey = -1;
         phaserKeyG = std::numeric_limits<float>::quiet_NaN();
+        ladderCoef.kind = -1;
     }
 };

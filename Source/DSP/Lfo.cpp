@@ -18,6 +18,26 @@ void advanceLfoRandom (LfoState& lfo) noexcept
     lfo.next = randomDraw (lfo.rng);
 }
 
+namespace
+{
+void advanceLfoPhase (LfoState& lfo, double increment) noexcept
+{
+    lfo.phase += increment;
+
+    // A non-finite rate sum would otherwise leave the phase NaN for good:
+    // no wrap test is ever true for it.
+    if (! std::isfinite (lfo.phase))
+    {
+        lfo.phase = 0.0;
+    }
+    else if (lfo.phase >= 1.0)
+    {
+        lfo.phase -= std::floor (lfo.phase);
+        advanceLfoRandom (lfo);
+    }
+}
+} // namespace
+
 float lfoShape (const LfoState& lfo, float p, int shape) noexcept
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -38,7 +58,7 @@ float lfoShape (const LfoState& lfo, float p, int shape) noexcept
     return 0.0f;
 }
 
-LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateModulation) noexcept
+LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateModulation, bool read) noexcept
 {
     // Without rate modulation the factor is exactly 1; skip the exp2 then.
     const double increment = settings.synced || rateModulation == 0.0f
@@ -47,6 +67,11 @@ LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateMod
 
     const float p = static_cast<float> (lfo.phase);
     LfoValue out;
+    if (! read)
+    {
+        advanceLfoPhase (lfo, increment);
+        return out;
+    }
     out.left = lfoShape (lfo, p, settings.shape);
 
     // The random shapes have one value per cycle; an offset would only repeat it.
@@ -62,20 +87,7 @@ LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateMod
         out.right = lfoShape (lfo, shifted - std::floor (shifted), settings.shape);
     }
 
-    lfo.phase += increment;
-
-    // A non-finite rate sum would otherwise leave the phase NaN for good:
-    // no wrap test is ever true for it.
-    if (! std::isfinite (lfo.phase))
-    {
-        lfo.phase = 0.0;
-    }
-    else if (lfo.phase >= 1.0)
-    {
-        lfo.phase -= std::floor (lfo.phase);
-        advanceLfoRandom (lfo);
-    }
-
+    advanceLfoPhase (lfo, increment);
     return out;
 }
 

@@ -39,7 +39,9 @@ float lfoShape (const LfoState& lfo, float phase, int shape) noexcept;
 // One sample: returns the left and right values at the current phase, then advances.
 // rateModulation is the previous sample's "LFO n Rate" sum; it scales a free LFO's
 // rate by 2^(3 x sum) and is ignored while synced.
-LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateModulation) noexcept;
+// With read false the phase and the random pair advance just the same, but the shape
+// is not evaluated and both values are 0: for a sample where nothing reads them.
+LfoValue lfoStep (LfoState& lfo, const LfoBlockSettings& settings, float rateModulation, bool read = true) noexcept;
 
 // Locks a synced LFO to the host at a block start: the phase becomes the fraction of
 // hostPositionBeats / beatsPerCycle, and the random pair steps when that lies more than half a

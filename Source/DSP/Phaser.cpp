@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 // A trapezoidal allpass stage with coefficient g holds the energy s^2 / g in its state
 // s. When g jumps the state stays and its energy does not: a fall of 8 octaves
 // multiplies it by 256, and audio-rate FM pumps the fed-back loop until it runs away.
@@ -34,6 +38,28 @@ void followCutoffJump (FilterState& state, float lastG, float g, int n, int t) n
         state.allpass[i] *= std::sqrt (stageCoefficient (g, spread) / stageCoefficient (followedG, spread));
     }
 }
+// gi / (1 + gi) for every stage, four stages at a time: the same operations in the
+// same order as one stage at a time, so the same factors (n is 4, 8 or 12).
+void fillStageFactors (FilterState& state, float g, int n, int t) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 vg = _mm_set1_ps (g);
+    const __m128 limit = _mm_set1_ps (30.0f);
+    const __m128 one = _mm_set1_ps (1.0f);
+    for (int i = 0; i < n; i += 4)
+    {
+        // min (v, 30) answers v < 30 ? v : 30, like stageCoefficient: NaN gives 30.
+        const __m128 gi = _mm_min_ps (_mm_mul_ps (vg, _mm_loadu_ps (state.phaserSpread[t] + i)), limit);
+        _mm_storeu_ps (state.phaserFactor + i, _mm_div_ps (gi, _mm_add_ps (one, gi)));
+    }
+#else
+    for (int i = 0; i < n; ++i)
+    {
+        const float gi = stageCoefficient (g, state.phaserSpread[t][i]);
+        state.phaserFactor[i] = gi / (1.0f + gi);
+    }
+#endif
+}
 } // namespace
 
 float phaserTick (FilterState& state, float x, float g, float r, int n, int t) noexcept
@@ -46,24 +72,19 @@ float phaserTick (FilterState& state, float x, float g, float r, int n, int t) n
         followCutoffJump (state, lastG, g, n, t);
 
     // The stage factors are a pure function of g, the row and the stage count: a steady
-    // cutoff costs no division per stage. They are worked out inside the stage loop,
-    // where the divisions overlap the chain from stage to stage.
+    // cutoff costs no division per stage.
     const int key = 16 * t + n;
     const bool factorsKnown = key == state.phaserKey && FilterState::sameBits (g, state.phaserKeyG);
     state.phaserKey = key;
     state.phaserKeyG = g;
 
+    if (! factorsKnown)
+        fillStageFactors (state, g, n, t);
+
     float u = x + 0.92f * r * state.phaserFeedback;
     for (int i = 0; i < n; ++i)
     {
-        float a = state.phaserFactor[i];
-        if (! factorsKnown)
-        {
-            const float gi = stageCoefficient (g, state.phaserSpread[t][i]);
-            a = gi / (1.0f + gi);
-            state.phaserFactor[i] = a;
-        }
-
+        const float a = state.phaserFactor[i];
         const float s = state.allpass[i];
         const float v = (u - s) * a;
         const float l = s + v;

@@ -20,7 +20,18 @@ void Reverb::prepare (double newSampleRate)
 
     preDelay.setSize (8 + static_cast<int> (newSampleRate / 4.0));
 
+    splitTaps();
     reset();
+}
+
+void Reverb::splitTaps() noexcept
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        lineTap[i] = lines[i].tapAt (lineLength[i]);
+        diffuserTap[i] = diffusers[i].tapAt (diffuserLength[i]);
+    }
+    preDelayTap = preDelay.tapAt (preDelaySamples);
 }
 
 void Reverb::reset() noexcept
@@ -66,13 +77,15 @@ void Reverb::configure (const ReverbPreset& row, float feedback, float tone, flo
     const float diffuserScale = 0.5f + 0.5f * std::min (row.size, 1.5f);
     for (int j = 0; j < 8; ++j)
         diffuserLength[j] = diffuserScale * reverbDiffuserMs[j] * 0.001f * sr;
+
+    splitTaps();
 }
 
 void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
 {
     const float sr = sampleRate;
 
-    const float mid = preDelay.read (preDelaySamples);
+    const float mid = preDelay.read (preDelayTap);
     preDelay.write ((inL + inR) * 0.5f);
 
     // The side part skips the pre-delay so the stereo image arrives with the onset.
@@ -81,7 +94,7 @@ void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
     const float c = diffusion;
     auto diffuse = [this, c] (int j, float x) noexcept
     {
-        const float d = diffusers[j].read (diffuserLength[j]);
+        const float d = diffusers[j].read (diffuserTap[j]);
         const float w = x + c * d;
         diffusers[j].write (w);
         return d - c * w;
@@ -103,13 +116,14 @@ void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
     float v[8];
     for (int i = 0; i < 8; ++i)
     {
-        float mod = 0.0f;
+        // The unswept lines read lineLength + 0, which is lineLength itself.
+        float r;
         if (i == 0)
-            mod = 0.0006f * sr * std::sin (th);
+            r = lines[i].read (lineLength[i] + 0.0006f * sr * std::sin (th));
         else if (i == 5)
-            mod = 0.0005f * sr * std::cos (1.3f * th);
-
-        const float r = lines[i].read (lineLength[i] + mod);
+            r = lines[i].read (lineLength[i] + 0.0005f * sr * std::cos (1.3f * th));
+        else
+            r = lines[i].read (lineTap[i]);
         v[i] = onePoleSmooth (dampState[i], r, dampCoef) * lineGain[i];
     }
 

@@ -45,6 +45,10 @@ struct Reverb
     float lineGain[8] {};
     float diffuserLength[8] {};
 
+    // The reads at the fixed lengths above, split once in prepare and configure; lines
+    // 0 and 5 are swept and split at every sample.
+    DelayLine::Tap lineTap[8], diffuserTap[8], preDelayTap;
+
     // Sizes every line for the rate (the only allocation), then resets.
     void prepare (double newSampleRate);
 
@@ -55,4 +59,7 @@ struct Reverb
     void configure (const ReverbPreset& row, float feedback, float tone, float timeMs) noexcept;
 
     void process (float inL, float inR, float& outL, float& outR) noexcept;
+
+private:
+    void splitTaps() noexcept;
 };

@@ -44,22 +44,26 @@ float VindrelProcessor::processModulatedFilter (int n, int c, float x, const flo
     float logCutoff = cutoff + 5.0f * (sums[row] + sums[(int) ModDestination::BothCutoffs])
                       + 4.0f * oscWave * (fm + sums[row + 6]);
     logCutoff = clampTo (logCutoff, 3.3f, 14.5f);
+    // The right channel mostly converts what the left one just did: take its result then.
     auto& cache = filterCache[n][c];
+    const auto& left = filterCache[n][0];
     if (logCutoff != cache.logCutoff)
     {
         cache.logCutoff = logCutoff;
-        cache.cutoffHz = std::exp2 (logCutoff);
+        cache.cutoffHz = c == 1 && logCutoff == left.logCutoff ? left.cutoffHz : std::exp2 (logCutoff);
     }
     const float reso = resonance + sums[row + 1];
     const float driveDb = clampTo (drive + 24.0f * sums[row + 2], 0.0f, 48.0f);
     if (driveDb != cache.driveDb)
     {
         cache.driveDb = driveDb;
-        cache.driveGain = dbToGain (driveDb);
+        cache.driveGain = c == 1 && driveDb == left.driveDb ? left.driveGain : dbToGain (driveDb);
     }
     const float cutoffHz = cache.cutoffHz;
     const float driveGain = cache.driveGain;
     const float wet = clampTo (mix + sums[row + 3], 0.0f, 1.0f);
+    if (c == 1)
+        filters[n][1].shareCoefficientsFrom (filters[n][0], type, cutoffHz);
     const float y = filters[n][c].process (x, type, cutoffHz, reso, driveGain);
     return x + (y - x) * wet;
 }
@@ -94,11 +98,22 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     forEachSmootherValue ([] (auto& smoother, float value) { smoother.setTargetValue (value); });
 
-    int slotSource[8], slotDest[8];
+    // The slots that route a source somewhere, in slot order (the sums add in that
+    // order); an empty slot adds nothing, and a source that no slot reads needs no value.
+    int slotSource[8], slotDest[8], slotIndex[8];
+    int numActiveSlots = 0;
+    bool lfoRead[2] = { false, false };
     for (int k = 0; k < 8; ++k)
     {
-        slotSource[k] = truncatedValue (modSrcParam[k]);
-        slotDest[k] = truncatedValue (modDstParam[k]);
+        const int s = truncatedValue (modSrcParam[k]), d = truncatedValue (modDstParam[k]);
+        if (s >= 1 && s <= 8 && d >= 1 && d <= 23)
+        {
+            slotSource[numActiveSlots] = s;
+            slotDest[numActiveSlots] = d;
+            slotIndex[numActiveSlots++] = k;
+            if (s == (int) ModSource::Lfo1 || s == (int) ModSource::Lfo2)
+                lfoRead[s - 1] = true;
+        }
     }
 
     for (int k = 0; k < 16; ++k)
@@ -245,9 +260,10 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const float xL = inL != nullptr ? inGain * finiteOrZero (inL[n]) : 0.0f;
         const float xR = inR != nullptr ? inGain * finiteOrZero (inR[n]) : 0.0f;
 
-        StereoTable src {};
-        const auto lfo1 = lfoStep (lfos[0], lfoSettings[0], modFeedback[0]);
-        const auto lfo2 = lfoStep (lfos[1], lfoSettings[1], modFeedback[1]);
+        // The display reads both LFOs at the first sample.
+        StereoTable src;
+        const auto lfo1 = lfoStep (lfos[0], lfoSettings[0], modFeedback[0], lfoRead[0] || n == 0);
+        const auto lfo2 = lfoStep (lfos[1], lfoSettings[1], modFeedback[1], lfoRead[1] || n == 0);
         const float seqValue = sequencerStep (seq, seqSettings);
         const float envValue = envelopeFollowerStep (envFollower, xL, xR, envSensitivity);
         auto& pc = pitchCache;
@@ -265,14 +281,12 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         src.right[2] = lfo2.right;
 
         StereoTable sum {};
-        for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < numActiveSlots; ++j)
         {
-            const int s = slotSource[k], d = slotDest[k];
-            if (s >= 1 && s <= 8 && d >= 1 && d <= 23)
-            {
-                sum.left[d] += amount[k] * src.left[s];
-                sum.right[d] += amount[k] * src.right[s];
-            }
+            const int s = slotSource[j], d = slotDest[j];
+            const float a = amount[slotIndex[j]];
+            sum.left[d] += a * src.left[s];
+            sum.right[d] += a * src.right[s];
         }
         modFeedback[0] = sum.left[(int) ModDestination::Lfo1Rate];
         modFeedback[1] = sum.left[(int) ModDestination::Lfo2Rate];
@@ -289,6 +303,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             if (distType != 0 && dMix > 0.0f)
             {
                 L += (distortion[0].process (L, distType, dDrive) - L) * dMix;
+                distortion[1].shareDriveFrom (distortion[0], dDrive);
                 R += (distortion[1].process (R, distType, dDrive) - R) * dMix;
             }
         };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -274,3 +275,27 @@ TEST (Warble, PhaseAdvancesAtFivePointThreeHertz)
     EXPECT_NEAR (unit.warblePhase, 0.06f, 5.0e-4f); // float accumulation
 }
 } // namespace
+
+// The right channel's unit takes over the left one's drive conversion when both run on
+// one drive. With the left on the same drive or, for stretches, another one, the shared
+// unit must give what a unit of its own gives, to the bit.
+TEST (DistortionUnit, SharedDriveMatchesItsOwnToTheBit)
+{
+    for (int type = 1; type < static_cast<int> (DistortionType::count); ++type)
+    {
+        DistortionUnit left, shared, alone;
+        for (auto* u : { &left, &shared, &alone })
+            u->prepare (48000.0);
+        for (int n = 0; n < 4000; ++n)
+        {
+            const float drive = 24.0f + 20.0f * std::sin (0.002f * static_cast<float> (n)); // moves every sample
+            const float steady = (n / 500) % 2 == 0 ? drive : 12.0f;
+            const float x = 0.6f * std::sin (0.05f * static_cast<float> (n));
+            left.process (-x, type, (n / 300) % 3 == 2 ? 30.0f : steady);
+            shared.shareDriveFrom (left, steady);
+            const float a = shared.process (x, type, steady);
+            const float b = alone.process (x, type, steady);
+            ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "type " << type << ", sample " << n;
+        }
+    }
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -156,3 +158,33 @@ TEST (OnePole, SmoothMovesByTheCoefficient)
     EXPECT_FLOAT_EQ (s, 0.4375f);
 }
 } // namespace
+
+// The filters' tangent replaces std::tan over every argument pi f / sr that the prewarp
+// can hand it (10 Hz at the highest rate up to 0.45 sr, and the formula's top); its
+// relative error against the exact tangent must stay within 1e-6 everywhere, which keeps
+// every response within a thousandth of a dB. Outside that range it is std::tan itself.
+TEST (PrewarpTangent, RelativeErrorWithinOneMillionthOverTheWholeRange)
+{
+    constexpr double bound = 1e-6;
+    double worst = 0.0;
+    const float low = dspPi * 10.0f / 384000.0f;
+    for (int i = 0; i <= (1 << 20); ++i)
+    {
+        // Evenly in log frequency, so the low octaves get as many points as the high ones.
+        const float x = low * std::pow (prewarpTangentTop / low, static_cast<float> (i) / static_cast<float> (1 << 20));
+        const double exact = std::tan (static_cast<double> (x));
+        worst = std::max (worst, std::abs (static_cast<double> (prewarpTangent (x)) / exact - 1.0));
+    }
+    for (float x : { 0.0f, low, dspPi * 0.45f, prewarpTangentTop })
+    {
+        const double exact = std::tan (static_cast<double> (x));
+        if (exact != 0.0)
+            worst = std::max (worst, std::abs (static_cast<double> (prewarpTangent (x)) / exact - 1.0));
+    }
+    EXPECT_LE (worst, bound);
+    EXPECT_EQ (prewarpTangent (0.0f), 0.0f);
+
+    for (float x : { -0.5f, 1.5f, 3.0f })
+        EXPECT_EQ (prewarpTangent (x), std::tan (x));
+    EXPECT_TRUE (std::isnan (prewarpTangent (std::numeric_limits<float>::quiet_NaN())));
+}

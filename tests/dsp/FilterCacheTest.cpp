@@ -194,3 +194,31 @@ TEST (FilterCache, PhaserFactorsFollowTheStageCount)
         ASSERT_EQ (bitsOf (a), bitsOf (b)) << "sample " << n;
     }
 }
+
+// The engine's right channel takes over the left channel's coefficients whenever both
+// run at one cutoff. Whether the left runs the same cutoff or, for stretches, another
+// one and another resonance, the right channel must give what it gives on its own.
+TEST (FilterCache, SharedCoefficientsMatchOwnToTheBit)
+{
+    for (int type = 0; type < numFilterTypes; ++type)
+        for (Scene scene : { Scene::held, Scene::swept, Scene::typeSwitch, Scene::extremes })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", scene " << static_cast<int> (scene));
+            const auto steps = makeSteps (type, scene);
+            FilterState left, shared, alone;
+            for (auto* s : { &left, &shared, &alone })
+                s->prepare (48000.0);
+            Noise other;
+            for (size_t n = 0; n < steps.size(); ++n)
+            {
+                const auto& s = steps[n];
+                const bool apart = (n / 150) % 3 == 2;
+                left.process (other.next(), s.type, apart ? 1.37f * s.cutoff : s.cutoff,
+                              apart ? 0.2f : s.resonance, s.drive);
+                shared.shareCoefficientsFrom (left, s.type, s.cutoff);
+                const float a = shared.process (s.x, s.type, s.cutoff, s.resonance, s.drive);
+                const float b = alone.process (s.x, s.type, s.cutoff, s.resonance, s.drive);
+                ASSERT_EQ (bitsOf (a), bitsOf (b)) << "sample " << n << ": " << a << " against " << b;
+            }
+        }
+}

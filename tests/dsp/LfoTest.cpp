@@ -267,3 +267,33 @@ TEST (LfoHostLock, PhaseFollowsTheHostAndALoopBackStepsTheRandomPairOnce)
     lockLfoToHost (lfo, std::numeric_limits<double>::quiet_NaN(), 4.0);
     EXPECT_DOUBLE_EQ (lfo.phase, 0.75);
 }
+
+// A sample that nothing reads skips the shape; the phase and the random pair must run
+// exactly as when it is read, so the next read gives the same value to the bit.
+TEST (LfoStep, UnreadSamplesAdvanceExactlyAsReadOnes)
+{
+    for (int shape = 0; shape < static_cast<int> (LfoShape::count); ++shape)
+    {
+        SCOPED_TRACE (shape);
+        LfoState full = seededLfo (11), skipping = seededLfo (11);
+        LfoBlockSettings settings;
+        settings.shape = shape;
+        settings.stereoOffset = 0.25f;
+        settings.increment = 37.0 / 48000.0;
+        for (int n = 0; n < 20000; ++n)
+        {
+            const float rate = 0.4f * std::sin (0.001f * static_cast<float> (n)); // rate modulation on
+            const bool read = n % 7 == 0 || (n / 1000) % 2 == 0;
+            const auto a = lfoStep (full, settings, rate);
+            const auto b = lfoStep (skipping, settings, rate, read);
+            if (read)
+            {
+                ASSERT_EQ (a.left, b.left) << "sample " << n;
+                ASSERT_EQ (a.right, b.right) << "sample " << n;
+            }
+        }
+        EXPECT_EQ (full.phase, skipping.phase);
+        EXPECT_EQ (full.value, skipping.value);
+        EXPECT_EQ (full.next, skipping.next);
+    }
+}

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -179,3 +181,28 @@ TEST (Phaser, FourStagesTouchOnlyTheirOwnElements)
         EXPECT_EQ (state.allpass[i], 0.5f);
 }
 } // namespace
+
+// The stage factors are worked out four stages at a time; they must be exactly the
+// one-stage-at-a-time gi / (1 + gi) with gi = min (30, g x ratio), over every g the
+// kernel can hand in and beyond (the clamp at 30, infinity, NaN).
+TEST (Phaser, StageFactorsMatchTheScalarFormulaToTheBit)
+{
+    const float gs[] = { 1e-4f, 6.5e-4f, 0.01f, 0.3f, 1.0f, 2.5f, 6.3f, 12.0f, 29.0f, 1e6f,
+                         std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    const int counts[] = { 4, 8, 12 };
+    for (int t = 0; t < 3; ++t)
+        for (float g : gs)
+        {
+            FilterState state;
+            state.prepare (48000.0);
+            phaserTick (state, 0.1f, g, 0.5f, counts[t], t);
+            for (int i = 0; i < counts[t]; ++i)
+            {
+                const float gi = std::min (30.0f, g * state.phaserSpread[t][i]);
+                const float expected = gi / (1.0f + gi);
+                EXPECT_EQ (std::memcmp (&expected, &state.phaserFactor[i], sizeof expected), 0)
+                    << "g " << g << ", stages " << counts[t] << ", stage " << i << ": " << state.phaserFactor[i]
+                    << " against " << expected;
+            }
+        }
+}

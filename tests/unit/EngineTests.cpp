@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -117,4 +118,52 @@ TEST_F (Engine, CurrentStepStaysInThePatternDuringACountIn)
         }
     }
     processor.setPlayHead (nullptr);
+}
+
+// An LFO that no slot reads skips its shape but keeps running. Against a processor whose
+// slots read both LFOs at amount 0 (which adds nothing), the output must agree to the
+// bit, before and after a slot starts reading them.
+TEST (EngineSkippedWork, UnreadLfosMatchTheFullPathToTheBit)
+{
+    VindrelProcessor full, skipping;
+    for (auto* p : { &full, &skipping })
+    {
+        setParameter (*p, "f2_type", 12.0f); // Highpass 48 after the Moog, in series
+        setParameter (*p, "lfo1_phase", 90.0f);
+        setParameter (*p, "lfo2_shape", 1.0f); // Triangle
+        setParameter (*p, "lfo2_rate", 7.0f);
+        p->prepareToPlay (48000.0, 256);
+    }
+    for (int k : { 1, 2 })
+    {
+        const auto id = "mod" + juce::String (k);
+        setParameter (full, (id + "_src").toRawUTF8(), (float) k);  // LFO 1, LFO 2
+        setParameter (full, (id + "_dst").toRawUTF8(), (float) k);  // F1 Cutoff, F2 Cutoff
+    }
+    juce::Random noise (5);
+    for (int block = 0; block < 24; ++block)
+    {
+        if (block == 12)
+            for (auto* p : { &full, &skipping })
+            {
+                setParameter (*p, "mod1_src", 1.0f);
+                setParameter (*p, "mod1_dst", 1.0f);
+                setParameter (*p, "mod1_amt", 0.4f);
+                setParameter (*p, "mod2_src", 2.0f);
+                setParameter (*p, "mod2_dst", 2.0f);
+                setParameter (*p, "mod2_amt", -0.3f);
+            }
+        juce::AudioBuffer<float> a (2, 256), b (2, 256);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                a.setSample (ch, i, noise.nextFloat() - 0.5f);
+        b.makeCopyOf (a);
+        juce::MidiBuffer midi;
+        full.processBlock (a, midi);
+        skipping.processBlock (b, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), 256 * sizeof (float)), 0)
+                << "block " << block << ", channel " << ch;
+        ASSERT_EQ (full.getLfo1Value(), skipping.getLfo1Value()) << "block " << block;
+    }
 }
