@@ -76,7 +76,9 @@ export function renderVersionLine(text) {
 // What the effect-time knob does in the effect unit chosen by "fx_type".
 export function fxTimeFormat(value) {
   const k = values.fx_type;
-  if (k >= 13) return formatMs(value * 0.1);
+  // The plug-in's values are single precision: 375 arrives as 374.99997, whose tenth would
+  // round down to 37 ms.
+  if (k >= 13) return formatMs(Number(value.toPrecision(7)) * 0.1);
   if (k >= 9 && k <= 12) {
     const t = Math.min(1, Math.max(0, Math.log(Math.max(1, value)) / Math.log(2000)));
     return (0.05 * Math.pow(2, 7 * t)).toFixed(2) + ' Hz';
