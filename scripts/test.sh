@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 
-jobs="$(nproc)"
+jobs="${VINDREL_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
