@@ -26,6 +26,31 @@ function release(target, pointerId) {
   try { target.releasePointerCapture(pointerId); } catch { /* already gone */ }
 }
 
+// One pointer's drag on a control, from press to release: captured, marked active and held
+// as a gesture of the parameter, so that relay echoes cannot rewind it meanwhile.
+function trackDrag(root, id, { accept = () => true, start, move }) {
+  let drag = null;
+  root.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0 || !accept(e)) return;
+    capture(root, e.pointerId);
+    drag = { pointerId: e.pointerId, ...start(e) };
+    beginGesture(id);
+    root.classList.add('active');
+  });
+  root.addEventListener('pointermove', (e) => {
+    if (drag && e.pointerId === drag.pointerId) move(e, drag);
+  });
+  const end = (e) => {
+    if (!drag || e.pointerId !== drag.pointerId) return;
+    drag = null;
+    release(root, e.pointerId);
+    root.classList.remove('active');
+    endGesture(id);
+  };
+  root.addEventListener('pointerup', end);
+  root.addEventListener('pointercancel', end);
+}
+
 function arcPoint(angle) {
   const r = ((angle - 90) * Math.PI) / 180;
   return [(32 + 29 * Math.cos(r)).toFixed(2), (32 + 29 * Math.sin(r)).toFixed(2)];
@@ -104,31 +129,17 @@ export function createKnob(id, options = {}) {
 
   // Drag: the gesture keeps its own unrounded position, so late relay echoes cannot
   // rewind it and an integer parameter still moves under slow drags.
-  let drag = null;
-  root.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0 || readoutWrap.contains(e.target)) return;
-    capture(root, e.pointerId);
-    drag = { pointerId: e.pointerId, y: e.clientY, position: toNorm(desc, values[id]) };
-    beginGesture(id);
-    root.classList.add('active');
+  trackDrag(root, id, {
+    accept: (e) => !readoutWrap.contains(e.target),
+    start: (e) => ({ y: e.clientY, position: toNorm(desc, values[id]) }),
+    move: (e, drag) => {
+      const change = (drag.y - e.clientY) * (e.shiftKey ? 0.0015 : 0.006);
+      drag.y = e.clientY;
+      if (change === 0) return;
+      drag.position = clamp01(drag.position + change);
+      setValue(id, fromNorm(desc, drag.position));
+    },
   });
-  root.addEventListener('pointermove', (e) => {
-    if (!drag || e.pointerId !== drag.pointerId) return;
-    const change = (drag.y - e.clientY) * (e.shiftKey ? 0.0015 : 0.006);
-    drag.y = e.clientY;
-    if (change === 0) return;
-    drag.position = clamp01(drag.position + change);
-    setValue(id, fromNorm(desc, drag.position));
-  });
-  const endDrag = (e) => {
-    if (!drag || e.pointerId !== drag.pointerId) return;
-    drag = null;
-    release(root, e.pointerId);
-    root.classList.remove('active');
-    endGesture(id);
-  };
-  root.addEventListener('pointerup', endDrag);
-  root.addEventListener('pointercancel', endDrag);
 
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
@@ -273,33 +284,18 @@ export function createAmountBar(id) {
     text.textContent = formatValue(desc, v);
   }
 
-  let drag = null;
-  root.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0) return;
-    capture(root, e.pointerId);
-    drag = { pointerId: e.pointerId, x: e.clientX, value: values[id] };
-    beginGesture(id);
-    root.classList.add('active');
+  trackDrag(root, id, {
+    start: (e) => ({ x: e.clientX, value: values[id] }),
+    move: (e, drag) => {
+      const width = root.getBoundingClientRect().width || 1;
+      // Shift is a quarter of the speed, as on the knobs: a whole bar then moves -1..1 by 0.5.
+      const change = ((e.clientX - drag.x) / width) * 2 * (e.shiftKey ? 0.25 : 1) * ((desc.max - desc.min) / 2);
+      drag.x = e.clientX;
+      if (change === 0) return;
+      drag.value = clampRange(drag.value + change);
+      setValue(id, drag.value);
+    },
   });
-  root.addEventListener('pointermove', (e) => {
-    if (!drag || e.pointerId !== drag.pointerId) return;
-    const width = root.getBoundingClientRect().width || 1;
-    // Shift is a quarter of the speed, as on the knobs: a whole bar then moves -1..1 by 0.5.
-    const change = ((e.clientX - drag.x) / width) * 2 * (e.shiftKey ? 0.25 : 1) * ((desc.max - desc.min) / 2);
-    drag.x = e.clientX;
-    if (change === 0) return;
-    drag.value = clampRange(drag.value + change);
-    setValue(id, drag.value);
-  });
-  const endDrag = (e) => {
-    if (!drag || e.pointerId !== drag.pointerId) return;
-    drag = null;
-    release(root, e.pointerId);
-    root.classList.remove('active');
-    endGesture(id);
-  };
-  root.addEventListener('pointerup', endDrag);
-  root.addEventListener('pointercancel', endDrag);
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
     setValue(id, clampRange(values[id] + (e.deltaY > 0 ? -0.01 : 0.01)));

@@ -2,17 +2,11 @@
 // version line and the development view.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
+import { startBrowsing, stopBrowsing, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await startBrowsing()));
+after(() => stopBrowsing({ server, browser }));
 
 const settings = loadSettingsDump();
 const desc = Object.fromEntries(settings.params.map((p) => [p.id, p]));

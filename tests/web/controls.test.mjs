@@ -2,19 +2,12 @@
 // against the stand-in native side.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, waitBooted } from './harness.mjs';
+import { startBrowsing, stopBrowsing, openPage, waitBooted } from './harness.mjs';
 import { knob, centre, readout, dragKnob, lastPush, pushCount, withStore, description } from './ui-helpers.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+let server, browser;
+before(async () => ({ server, browser } = await startBrowsing()));
+after(() => stopBrowsing({ server, browser }));
 
 async function booted(native = {}) {
   const opened = await openPage(browser, server, { native });

@@ -2,17 +2,11 @@
 // the playing step.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, openPage, standIn, waitBooted } from "./harness.mjs";
+import { startBrowsing, stopBrowsing, openPage, standIn, waitBooted } from "./harness.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await startBrowsing()));
+after(() => stopBrowsing({ server, browser }));
 
 // Records, per draw (from one clearRect to the next), every fill, stroke and text with its colour.
 function canvasSpy() {

@@ -135,6 +135,16 @@ export async function launchBrowser() {
 // Opens the page. With `native` (an object of stand-in options, or true) the stand-in is
 // injected first: { settings, values, latencyMs, echoDelayMs, echo, hold, delay, frame }.
 // Without it the page runs as the development view. `url` adds a query or fragment.
+// One loopback server and one browser, shared by the tests of a file.
+export async function startBrowsing() {
+  return { server: await startServer(), browser: await launchBrowser() };
+}
+
+export async function stopBrowsing({ server, browser }) {
+  await browser?.close();
+  await server?.close();
+}
+
 export async function openPage(browser, server, { native = true, viewport = { width: 1360, height: 960 }, url = "", deviceScaleFactor = 1, init, beforeGoto } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });
   const page = await context.newPage();

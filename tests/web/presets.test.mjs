@@ -1,17 +1,11 @@
 // Preset bar, A/B compare, settings dialog, update notice, and outside text kept as text.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
+import { startBrowsing, stopBrowsing, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await startBrowsing()));
+after(() => stopBrowsing({ server, browser }));
 
 const settings = loadSettingsDump();
 const factory = settings.presets.presets.filter((e) => e.factory);

@@ -1,17 +1,11 @@
 // Start-up, read-backs, refreshes, the view report and the frame poll, against the stand-in.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launchBrowser, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
+import { startBrowsing, stopBrowsing, openPage, standIn, waitBooted, loadSettingsDump } from "./harness.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await startBrowsing()));
+after(() => stopBrowsing({ server, browser }));
 
 const settings = loadSettingsDump();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
