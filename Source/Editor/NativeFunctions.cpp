@@ -4,6 +4,7 @@
 #include "PresetFunctions.h"
 
 #include <cmath>
+#include <limits>
 
 #ifndef VINDREL_ACCOUNT_URL
  #define VINDREL_ACCOUNT_URL "https://account.vindrel.invalid"
@@ -23,6 +24,20 @@ bool isReportPath (const juce::String& path)
    #else
     return path.startsWithChar ('/');
    #endif
+}
+// The framework's integer conversion, kept defined for numbers that no int holds: a page may
+// send 1e300, and a NaN or an infinity counts as no number at all.
+int integerArgument (const juce::var& value)
+{
+    if (value.isDouble() || value.isInt64())
+    {
+        const double number = value;
+        if (! std::isfinite (number))
+            return 0;
+        return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
+                                               static_cast<double> (std::numeric_limits<int>::max()), number));
+    }
+    return static_cast<int> (value);
 }
 } // namespace
 
@@ -68,7 +83,7 @@ juce::var setUIScale (VindrelProcessor& processor, juce::Component& editor, cons
 {
     if (! args.isEmpty())
     {
-        processor.setUiScalePercent (static_cast<int> (args.getFirst()));
+        processor.setUiScalePercent (integerArgument (args.getFirst()));
         const double scale = processor.getUiScalePercent() / 100.0;
         editor.setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
     }
@@ -78,7 +93,7 @@ juce::var setUIScale (VindrelProcessor& processor, juce::Component& editor, cons
 juce::var abSetSlot (VindrelProcessor& processor, const juce::Array<juce::var>& args)
 {
     if (! args.isEmpty())
-        processor.selectAbSlot (juce::jlimit (0, 1, static_cast<int> (args.getFirst())));
+        processor.selectAbSlot (juce::jlimit (0, 1, integerArgument (args.getFirst())));
 
     auto* answer = new juce::DynamicObject();
     answer->setProperty ("slot", processor.getCurrentAbSlot());

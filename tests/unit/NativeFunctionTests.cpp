@@ -84,7 +84,8 @@ TEST (NativeFunctions, EveryFunctionAnswersADefinedValueWhateverItIsGiven)
         { juce::var() },
         { juce::var (object) },
         { juce::var (juce::Array<juce::var> { 1, 2 }) },
-        { std::numeric_limits<double>::quiet_NaN() },
+        { 1e300 }, // JSON carries no NaN or infinity, but it does carry numbers no int holds
+        { -2.5 },
         { true, "extra", 3 },
     };
 
@@ -102,6 +103,9 @@ TEST (NativeFunctions, SetUIScaleClampsStoresAndResizes)
     const Case cases[] = {
         { 20, true, 50, 680, 480 },      { 250, true, 200, 2720, 1920 }, { 75, true, 75, 1020, 720 },
         { 120, true, 120, 1632, 1152 },  { "abc", true, 50, 680, 480 },  { "150", true, 150, 2040, 1440 },
+        { 1e300, true, 200, 2720, 1920 }, { -1e300, true, 50, 680, 480 },
+        { std::numeric_limits<double>::quiet_NaN(), true, 50, 680, 480 }, { 99.9, true, 99, 1346, 950 },
+        { "150", true, 150, 2040, 1440 },
         { {}, false, 150, 2040, 1440 },
     };
     for (const auto& c : cases)
@@ -123,7 +127,8 @@ TEST (NativeFunctions, AbSetSlotSwitchesAndAlwaysAnswersSlotAndPresets)
     auto* cutoff = processor.getParameterTree().getParameter ("f1_cutoff");
 
     struct Case { juce::Array<juce::var> args; int slot; };
-    const Case cases[] = { { { 0 }, 0 }, { { 2 }, 1 }, { { 1 }, 1 }, { { -1 }, 0 }, { {}, 0 }, { { "1" }, 1 } };
+    const Case cases[] = { { { 0 }, 0 }, { { 2 }, 1 }, { { 1 }, 1 }, { { -1 }, 0 }, { {}, 0 }, { { "1" }, 1 },
+                           { { 1e300 }, 1 }, { { std::numeric_limits<double>::infinity() }, 0 } };
     for (const auto& c : cases)
     {
         const auto answer = native.call ("abSetSlot", c.args);
@@ -134,7 +139,8 @@ TEST (NativeFunctions, AbSetSlotSwitchesAndAlwaysAnswersSlotAndPresets)
     }
 
     // A switch keeps each slot's own values.
-    cutoff->setValueNotifyingHost (0.25f); // slot B
+    native.call ("abSetSlot", { 1 });
+    cutoff->setValueNotifyingHost (0.25f);
     native.call ("abSetSlot", { 0 });
     const float inA = cutoff->getValue();
     native.call ("abSetSlot", { 1 });
