@@ -4,19 +4,13 @@ import {
   PARAMS, values, register, setValue, toNorm, fromNorm, clamp01,
   parseTypedValue, formatValue, beginGesture, endGesture,
 } from './store.js';
+import { el, button as makeButton } from './dom.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const ARC_START = 225;
 const ARC_SWEEP = 270;
 
 export const stepBars = [];
-
-function el(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 function capture(target, pointerId) {
   try { target.setPointerCapture(pointerId); } catch { /* refused: the gesture goes on without it */ }
@@ -215,8 +209,7 @@ export function createCombo(id, options = {}) {
   const group = el('div', 'combo-options');
   const buttons = (desc.choices || []).map((choice, i) => {
     const text = options.names && options.names[i] !== undefined ? options.names[i] : choice;
-    const button = el('button', 'toggle', text);
-    button.type = 'button';
+    const button = makeButton('toggle', text);
     button.addEventListener('click', () => setValue(id, i));
     group.append(button);
     return button;
@@ -258,8 +251,7 @@ export function createSelect(id, options = {}) {
 }
 
 export function createToggle(id, text) {
-  const root = el('button', 'toggle', text);
-  root.type = 'button';
+  const root = makeButton('toggle', text);
   root.dataset.param = id;
   root.addEventListener('click', () => setValue(id, !values[id]));
   const update = (v) => root.classList.toggle('on', !!v);

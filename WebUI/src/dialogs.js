@@ -2,24 +2,17 @@
 // Version texts come from a server: they only ever enter the page as text.
 import { app, viewState } from "./state.js";
 import { actionButton } from "./panels.js";
+import { el, button } from "./dom.js";
 
 export const ZOOM_STEPS = [70, 80, 90, 100, 110, 120];
 export let settingsUI = null;
 let updateAnnounced = false;
 let toast = null;
 
-function el(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
-
 const stage = () => document.getElementById("stage") || document.body;
 
 export function siteLink(text) {
-  const link = el("button", "site-link", text);
-  link.type = "button";
+  const link = button("site-link", text);
   link.addEventListener("click", (e) => {
     e.stopPropagation();
     if (app.bridge) app.bridge.openAccountPage().catch(() => {});
@@ -75,8 +68,7 @@ function gearPath() {
 }
 
 export function createGear() {
-  const gear = el("button", "gear");
-  gear.type = "button";
+  const gear = button("gear");
   gear.title = "Settings";
   gear.setAttribute("aria-label", "Settings");
   const svg = document.createElementNS(SVG, "svg");

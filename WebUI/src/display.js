@@ -2,6 +2,7 @@
 import { values } from "./store.js";
 import { stepBars } from "./controls.js";
 import { app } from "./state.js";
+import { el } from "./dom.js";
 
 export const DB_TOP = 24;
 export const DB_BOTTOM = -72;
@@ -10,13 +11,6 @@ export let displayCanvas = null;
 export let meterUI = null;
 let shownStep = -1;
 let drawQueued = false;
-
-function el(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 export function createDisplay() {
   const wrap = el("div", "display-wrap");

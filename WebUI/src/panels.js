@@ -4,6 +4,7 @@ import { PARAMS, values, FILTER_GROUPS, dim, relabel, formatMs } from './store.j
 import {
   createKnob, createCombo, createSelect, createToggle, createAmountBar, createSeqBars, stepBars,
 } from './controls.js';
+import { el, button as makeButton } from './dom.js';
 
 export const STAGE_W = 1360;
 export const STAGE_H = 960;
@@ -13,13 +14,6 @@ export const lfoId = (n, suffix) => 'lfo' + n + '_' + suffix;
 export const modId = (n, suffix) => 'mod' + n + '_' + suffix;
 
 const FILTER_KNOBS = ['cutoff', 'reso', 'drive', 'fm', 'mix', 'level', 'pan'];
-
-function el(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 export function applyStageScale() {
   const w = window.innerWidth;
@@ -61,8 +55,7 @@ export function labelledControl(text, children) {
 }
 
 export function actionButton(text, onClick, parent) {
-  const button = el('button', 'action', text);
-  button.type = 'button';
+  const button = makeButton('action', text);
   button.addEventListener('click', onClick);
   if (parent) parent.append(button);
   return button;

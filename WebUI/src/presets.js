@@ -4,24 +4,12 @@ import { app } from "./state.js";
 import { resyncFromPlugin } from "./sync.js";
 import { requestDraw } from "./display.js";
 import { showToast } from "./dialogs.js";
+import { el, button } from "./dom.js";
 
 export const presetState = { current: "Init", presets: [] };
 export let presetUI = null;
 export const abState = { slot: 0 };
 let abControl = null;
-
-function el(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
-
-function button(className, text) {
-  const b = el("button", className, text);
-  b.type = "button";
-  return b;
-}
 
 const textOf = (x) => (x === undefined || x === null ? "" : String(x));
 
