@@ -2,7 +2,7 @@
 // browser tests answer the page from: the settings record as the real processor builds it,
 // and one snapshot per factory preset (its values, spectrum and filter curves). With
 // "state FILE" it writes a plug-in state of known values instead, for end-to-end tests.
-#include "Editor/ParameterDescription.h"
+#include "Editor/NativeFunctions.h"
 #include "Editor/SettingsRecord.h"
 #include "Presets/FactoryPresets.h"
 #include "Processor/VindrelProcessor.h"
@@ -17,14 +17,6 @@ constexpr int blockSize = 512;
 bool writeJson (const juce::File& file, const juce::var& value)
 {
     return file.replaceWithText (juce::JSON::toString (value, false) + "\n", false, false, "\n");
-}
-
-juce::var floatArray (const std::vector<float>& values)
-{
-    juce::Array<juce::var> out;
-    for (const float v : values)
-        out.add (std::isfinite (v) ? static_cast<double> (v) : -120.0);
-    return out;
 }
 
 // Noise in, a held note for the synth presets: something for the display to show.
@@ -59,9 +51,9 @@ juce::var snapshot (VindrelProcessor& processor, const FactoryPreset& preset)
     shot->setProperty ("preset", preset.name);
     shot->setProperty ("values", juce::var (values));
     shot->setProperty ("step", processor.getCurrentStep());
-    shot->setProperty ("spectrum", floatArray (processor.getSpectrum()));
-    shot->setProperty ("curve1", floatArray (processor.getFilterResponse (0)));
-    shot->setProperty ("curve2", floatArray (processor.getFilterResponse (1)));
+    shot->setProperty ("spectrum", floatsToVar (processor.getSpectrum()));
+    shot->setProperty ("curve1", floatsToVar (processor.getFilterResponse (0)));
+    shot->setProperty ("curve2", floatsToVar (processor.getFilterResponse (1)));
     return juce::var (shot);
 }
 

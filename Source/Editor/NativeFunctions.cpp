@@ -1,20 +1,14 @@
 #include "NativeFunctions.h"
 
 #include "../Processor/VindrelProcessor.h"
+#include "EditorSize.h"
 #include "PresetFunctions.h"
 
 #include <cmath>
 #include <limits>
 
-#ifndef VINDREL_ACCOUNT_URL
- #define VINDREL_ACCOUNT_URL "https://account.vindrel.invalid"
-#endif
-
 namespace
 {
-constexpr int designWidth = 1360;
-constexpr int designHeight = 960;
-
 // The report's target must be a full path; a relative one would land wherever the host
 // happens to run. On Linux only a leading "/" counts: JUCE would also expand "~".
 bool isReportPath (const juce::String& path)
@@ -25,6 +19,7 @@ bool isReportPath (const juce::String& path)
     return path.startsWithChar ('/');
    #endif
 }
+
 // The framework's integer conversion, kept defined for numbers that no int holds: a page may
 // send 1e300, and a NaN or an infinity counts as no number at all.
 int integerArgument (const juce::var& value)
@@ -84,8 +79,7 @@ juce::var setUIScale (VindrelProcessor& processor, juce::Component& editor, cons
     if (! args.isEmpty())
     {
         processor.setUiScalePercent (integerArgument (args.getFirst()));
-        const double scale = processor.getUiScalePercent() / 100.0;
-        editor.setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+        setSizeForZoom (editor, processor.getUiScalePercent());
     }
     return processor.getUiScalePercent();
 }

@@ -2,6 +2,7 @@
 
 #include "../Processor/VindrelProcessor.h"
 #include "BrowserOptions.h"
+#include "EditorSize.h"
 #include "ParameterDescription.h"
 
 #if JUCE_WINDOWS
@@ -57,8 +58,7 @@ VindrelEditor::VindrelEditor (VindrelProcessor& p)
     addAndMakeVisible (browser);
     browser.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 
-    const double scale = processor.getUiScalePercent() / 100.0;
-    setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+    setSizeForZoom (*this, processor.getUiScalePercent());
     setResizable (true, true);
     setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);

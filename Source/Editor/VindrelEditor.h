@@ -20,9 +20,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int designWidth = 1360;
-    static constexpr int designHeight = 960;
-
     juce::WebBrowserComponent& getBrowser() noexcept { return browser; }
     size_t getNumAttachments() const noexcept
     {

@@ -63,12 +63,17 @@ bool writeReplacing (const juce::XmlElement& xml, const juce::File& target)
 
     return ok;
 }
+
+juce::Array<juce::File> userPresetFiles()
+{
+    return presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+}
+
 // The user preset file that the list shows under exactly this name. Rebuilding a file name
 // from the text instead would turn "Bass #2" into "Bass 2": another preset altogether.
 juce::File listedUserPresetFile (const juce::String& name)
 {
-    for (const auto& file : presetsFolder().findChildFiles (juce::File::findFiles, false,
-                                                           juce::String ("*") + presetFileExtension))
+    for (const auto& file : userPresetFiles())
         if (file.getFileNameWithoutExtension() == name)
             return file;
 
@@ -208,8 +213,7 @@ juce::Array<PresetListEntry> PresetManager::listPresets() const
         list.add ({ preset.name, true, preset.category });
 
     juce::StringArray userNames;
-    for (const auto& file : presetsFolder().findChildFiles (juce::File::findFiles, false,
-                                                           juce::String ("*") + presetFileExtension))
+    for (const auto& file : userPresetFiles())
         userNames.add (file.getFileNameWithoutExtension());
 
     userNames.sort (true);
