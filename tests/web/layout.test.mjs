@@ -224,6 +224,10 @@ test('stylesheets: the family sheet defines every token once, the product sheet 
     assert.equal(defs.length, 1, `${token} is defined ${defs.length} times on :root`);
   }
   assert.match(family, /:root\.slot-b\s*\{[^}]*--accent:\s*#B5D4E3/i);
+  // The family sheet's own rules name colours through tokens too.
+  const familyRules = family.replace(/\/\*[\s\S]*?\*\//g, '').replace(/:root(\.slot-b)?\s*\{[^}]*\}/g, '');
+  assert.doesNotMatch(familyRules, /#[0-9a-f]{3,8}\b/i, 'zanto-ui.css rules have no hex colour');
+  assert.doesNotMatch(familyRules, /\b(rgba?|hsla?)\s*\(/i, 'zanto-ui.css rules have no colour function');
 
   assert.doesNotMatch(product, /--[\w-]+\s*:/, 'style.css defines no token');
   assert.doesNotMatch(product, /#[0-9a-f]{3,8}\b/i, 'style.css has no hex colour');
