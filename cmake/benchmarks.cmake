@@ -17,3 +17,12 @@ if(VINDREL_BUILD_PLUGINS)
         $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
     target_compile_definitions(vindrel_engine_bench PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
 endif()
+
+# The engine's output for a fixed set of patches, for comparing two builds bit for bit.
+if(VINDREL_BUILD_PLUGINS)
+    add_executable(vindrel_engine_dump "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineDump.cpp")
+    target_link_libraries(vindrel_engine_dump PRIVATE Vindrel)
+    target_include_directories(vindrel_engine_dump PRIVATE "${CMAKE_SOURCE_DIR}/Source"
+        $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(vindrel_engine_dump PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
+endif()

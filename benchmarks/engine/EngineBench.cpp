@@ -10,7 +10,8 @@
 // rounds: a stage's cost is the full patch's time minus that variant's.
 //
 // Usage: vindrel_engine_bench [results-file [rounds]]. The figures go to stdout and,
-// when a file is named, into it.
+// when a file is named, into it. For a profiler: vindrel_engine_bench --only NAME [rounds]
+// runs that one workload ("default patch", "heavy patch", ...) and prints nothing.
 #include "Processor/VindrelProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -279,8 +280,10 @@ void appendf (std::string& out, const char* format, ...)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const char* outPath = argc > 1 ? argv[1] : nullptr;
-    const int rounds = argc > 2 ? std::max (1, std::atoi (argv[2])) : 15;
+    const bool onlyOne = argc > 2 && std::string (argv[1]) == "--only";
+    const char* outPath = argc > 1 && ! onlyOne ? argv[1] : nullptr;
+    const int roundsArg = onlyOne ? 3 : 2;
+    const int rounds = argc > roundsArg ? std::max (1, std::atoi (argv[roundsArg])) : 15;
 
     const Settings none;
     const Settings heavy = heavySettings();
@@ -314,6 +317,14 @@ int main (int argc, char** argv)
     w.push_back (std::make_unique<AnalyserWorkload>());
 
     const Noise noise;
+    if (onlyOne)
+    {
+        for (auto& workload : w)
+            if (workload->name == argv[2])
+                for (int r = 0; r < rounds; ++r)
+                    workload->runRound (noise);
+        return 0;
+    }
     for (auto& workload : w) // warm-up round: caches, first allocations, the note's onset
         workload->runRound (noise);
 
