@@ -3,6 +3,7 @@
 #include "../DSP/SyncDivision.h"
 #include "../Params/Enums.h"
 #include "SmootherValues.h"
+#include "../DSP/FilterPair.h"
 
 namespace
 {
@@ -31,18 +32,13 @@ inline float safeOutput (float x) noexcept { return std::isfinite (x) ? clampTo 
 constexpr int cutoffRow[2] = { (int) ModDestination::F1Cutoff, (int) ModDestination::F2Cutoff };
 } // namespace
 
-float VindrelProcessor::processModulatedFilter (int n, int c, float x, const float (&sums)[24], float oscWave,
-                                                float cutoff, float resonance, float drive, float mix,
-                                                float fm) noexcept
+FilterChannelSettings VindrelProcessor::filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept
 {
-    // Bypass hands x back unchanged, and so does its mix: skip the conversions.
-    const int type = truncatedValue (filterParams[n].type);
-    if (type == Bypass)
-        return x;
-
+    const auto& f = view.frame (i);
+    const auto& sums = c == 0 ? view.sumLeft : view.sumRight;
     const int row = cutoffRow[n]; // Cutoff, Resonance, Drive, Mix, Level, Pan, FM follow in order
-    float logCutoff = cutoff + 5.0f * (sums[row] + sums[(int) ModDestination::BothCutoffs])
-                      + 4.0f * oscWave * (fm + sums[row + 6]);
+    float logCutoff = f.cutoff[n] + 5.0f * (sums[row][i] + sums[(int) ModDestination::BothCutoffs][i])
+                      + 4.0f * view.wave[i] * (f.fm[n] + sums[row + 6][i]);
     logCutoff = clampTo (logCutoff, 3.3f, 14.5f);
     // The right channel mostly converts what the left one just did: take its result then.
     auto& cache = filterCache[n][c];
@@ -52,20 +48,70 @@ float VindrelProcessor::processModulatedFilter (int n, int c, float x, const flo
         cache.logCutoff = logCutoff;
         cache.cutoffHz = c == 1 && logCutoff == left.logCutoff ? left.cutoffHz : std::exp2 (logCutoff);
     }
-    const float reso = resonance + sums[row + 1];
-    const float driveDb = clampTo (drive + 24.0f * sums[row + 2], 0.0f, 48.0f);
+    const float reso = f.reso[n] + sums[row + 1][i];
+    const float driveDb = clampTo (f.drive[n] + 24.0f * sums[row + 2][i], 0.0f, 48.0f);
     if (driveDb != cache.driveDb)
     {
         cache.driveDb = driveDb;
         cache.driveGain = c == 1 && driveDb == left.driveDb ? left.driveGain : dbToGain (driveDb);
     }
-    const float cutoffHz = cache.cutoffHz;
-    const float driveGain = cache.driveGain;
-    const float wet = clampTo (mix + sums[row + 3], 0.0f, 1.0f);
-    if (c == 1)
-        filters[n][1].shareCoefficientsFrom (filters[n][0], type, cutoffHz);
-    const float y = filters[n][c].process (x, type, cutoffHz, reso, driveGain);
-    return x + (y - x) * wet;
+    const float wet = clampTo (f.wet[n] + sums[row + 3][i], 0.0f, 1.0f);
+    return { cache.cutoffHz, reso, cache.driveGain, wet };
+}
+
+// Filter n on both channels, then its level and pan (read from the left sums, as both
+// channels share one level and one pan).
+void VindrelProcessor::runFilterPair (int n, int type, float* left, float* right, int count, const ChainView& view) noexcept
+{
+    const int row = cutoffRow[n];
+    const float* levelMod = view.sumLeft[row + 4];
+    const float* panMod = view.sumLeft[row + 5];
+    for (int i = 0; i < count; ++i)
+    {
+        // Bypass hands x back unchanged, and so does its mix: skip the conversions.
+        if (type != Bypass)
+        {
+            const auto l = filterChannelSettings (n, 0, view, i);
+            const auto r = filterChannelSettings (n, 1, view, i);
+            const float cutoffHz[2] = { l.cutoffHz, r.cutoffHz };
+            const float reso[2] = { l.resonance, r.resonance };
+            const float drive[2] = { l.driveGain, r.driveGain };
+            float yL = left[i], yR = right[i];
+            processFilterPair (filters[n][0], filters[n][1], yL, yR, type, cutoffHz, reso, drive);
+            left[i] += (yL - left[i]) * l.wet;
+            right[i] += (yR - right[i]) * r.wet;
+        }
+        const auto& f = view.frame (i);
+        const float g = f.level[n] * std::max (1.0f + levelMod[i], 0.0f);
+        const float p = clampTo (f.pan[n] + panMod[i], -1.0f, 1.0f);
+        left[i] *= std::min (1.0f - p, 1.0f) * g;
+        right[i] *= std::min (1.0f + p, 1.0f) * g;
+    }
+}
+
+// Filter 1 on the left channel and filter 2 on the right, each with its own level.
+void VindrelProcessor::runSplitFilters (const int (&types)[2], float* left, float* right, int count,
+                                        const ChainView& view) noexcept
+{
+    const float* levelMod[2] = { view.sumLeft[(int) ModDestination::F1Level], view.sumRight[(int) ModDestination::F2Level] };
+    float* signal[2] = { left, right };
+    for (int n = 0; n < 2; ++n)
+    {
+        auto& state = filters[n][n];
+        for (int i = 0; i < count; ++i)
+        {
+            float x = signal[n][i];
+            if (types[n] != Bypass)
+            {
+                const auto s = filterChannelSettings (n, n, view, i);
+                if (n == 1)
+                    state.shareCoefficientsFrom (filters[1][0], types[n], s.cutoffHz);
+                const float y = state.process (x, types[n], s.cutoffHz, s.resonance, s.driveGain);
+                x = x + (y - x) * s.wet;
+            }
+            signal[n][i] = x * view.frame (i).level[n] * std::max (1.0f + levelMod[n][i], 0.0f);
+        }
+    }
 }
 
 void VindrelProcessor::handleMidiMessage (const juce::MidiMessage& message) noexcept
@@ -188,12 +234,6 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // Every smoother steps once a sample. One that is not ramping only hands back its
     // target, and none starts a ramp inside the block, so read those once.
-    struct SmoothedFrame
-    {
-        float cutoff[2], reso[2], drive[2], wet[2], level[2], pan[2], fm[2];
-        float inGain, outGain, masterMix, oscLevel, oscTune, distDrive, distMix, fxMix, fxTime;
-        float amount[8];
-    };
     auto advanceSmoothers = [this] (SmoothedFrame& f)
     {
         for (int i = 0; i < 2; ++i)
@@ -227,9 +267,25 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                   || s.mix.isSmoothing() || s.level.isSmoothing() || s.pan.isSmoothing() || s.fm.isSmoothing();
     for (const auto& s : modAmtSmooth)
         ramping = ramping || s.isSmoothing();
-    SmoothedFrame v;
+    SmoothedFrame steady;
     if (! ramping)
-        advanceSmoothers (v);
+        advanceSmoothers (steady);
+
+    // A row that no slot targets reads as zeros, which is what its sum would be.
+    auto& ch = *chain;
+    bool targeted[ChainChunk::numRows] {};
+    for (int j = 0; j < numActiveSlots; ++j)
+        targeted[slotDest[j]] = true;
+    ChainView view;
+    view.ramping = ramping;
+    view.frames = ramping ? ch.frames : &steady;
+    view.wave = ch.wave;
+    for (int d = 0; d < ChainChunk::numRows; ++d)
+    {
+        view.sumLeft[d] = targeted[d] ? ch.sumLeft[d] : ch.zeros;
+        view.sumRight[d] = targeted[d] ? ch.sumRight[d] : ch.zeros;
+    }
+    const int filterTypes[2] = { truncatedValue (filterParams[0].type), truncatedValue (filterParams[1].type) };
 
     constexpr int analyserRunLength = 64;
     float analyserRun[analyserRunLength];
@@ -238,89 +294,94 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += chainChunkLength)
     {
-        for (; midiIt != midiEnd && (*midiIt).samplePosition <= n; ++midiIt)
-            handleMidiMessage ((*midiIt).getMessage());
+        const int count = std::min (chainChunkLength, numSamples - start);
+        for (int d = 0; d < ChainChunk::numRows; ++d)
+            if (targeted[d])
+            {
+                std::fill (ch.sumLeft[d], ch.sumLeft[d] + count, 0.0f);
+                std::fill (ch.sumRight[d], ch.sumRight[d] + count, 0.0f);
+            }
 
-        if (ramping)
-            advanceSmoothers (v);
-        const auto& cutoff = v.cutoff;
-        const auto& reso = v.reso;
-        const auto& drive = v.drive;
-        const auto& wet = v.wet;
-        const auto& level = v.level;
-        const auto& pan = v.pan;
-        const auto& fm = v.fm;
-        const auto& amount = v.amount;
-        const float inGain = v.inGain, outGain = v.outGain, masterMix = v.masterMix;
-        const float oscLevel = v.oscLevel, oscTune = v.oscTune;
-        const float distDrive = v.distDrive, distMix = v.distMix, fxMix = v.fxMix, fxTime = v.fxTime;
-
-        const float xL = inL != nullptr ? inGain * finiteOrZero (inL[n]) : 0.0f;
-        const float xR = inR != nullptr ? inGain * finiteOrZero (inR[n]) : 0.0f;
-
-        // The display reads both LFOs at the first sample.
-        StereoTable src;
-        const auto lfo1 = lfoStep (lfos[0], lfoSettings[0], modFeedback[0], lfoRead[0] || n == 0);
-        const auto lfo2 = lfoStep (lfos[1], lfoSettings[1], modFeedback[1], lfoRead[1] || n == 0);
-        const float seqValue = sequencerStep (seq, seqSettings);
-        const float envValue = envelopeFollowerStep (envFollower, xL, xR, envSensitivity);
-        auto& pc = pitchCache;
-        if (pc.note != notes.lastNote || pc.tune != oscTune || pc.modulation != modFeedback[2] || pc.sampleRate != sr)
-            pc = { notes.lastNote, oscTune, modFeedback[2], sr,
-                   oscillatorIncrement (notes.lastNote, oscTune, modFeedback[2], sr) };
-        const float wave = oscillatorStep (osc, oscWave, pc.increment);
-        const float noteKey = (float) (notes.lastNote - 60) / 60.0f;
-        const float mono[9] = { 0.0f, 0.0f, 0.0f, seqValue, envValue, wave, notes.modWheel, notes.velocity, noteKey };
-        for (int s = 3; s < 9; ++s)
-            src.left[s] = src.right[s] = mono[s];
-        src.left[1] = lfo1.left;
-        src.right[1] = lfo1.right;
-        src.left[2] = lfo2.left;
-        src.right[2] = lfo2.right;
-
-        StereoTable sum {};
-        for (int j = 0; j < numActiveSlots; ++j)
+        // Modulation, one sample at a time: the sources feed back into themselves.
+        for (int i = 0; i < count; ++i)
         {
-            const int s = slotSource[j], d = slotDest[j];
-            const float a = amount[slotIndex[j]];
-            sum.left[d] += a * src.left[s];
-            sum.right[d] += a * src.right[s];
+            const int n = start + i;
+            for (; midiIt != midiEnd && (*midiIt).samplePosition <= n; ++midiIt)
+                handleMidiMessage ((*midiIt).getMessage());
+
+            if (ramping)
+                advanceSmoothers (ch.frames[i]);
+            const auto& f = view.frame (i);
+
+            const float xL = inL != nullptr ? f.inGain * finiteOrZero (inL[n]) : 0.0f;
+            const float xR = inR != nullptr ? f.inGain * finiteOrZero (inR[n]) : 0.0f;
+            ch.dryLeft[i] = xL;
+            ch.dryRight[i] = xR;
+
+            // The display reads both LFOs at the first sample.
+            StereoTable src;
+            const auto lfo1 = lfoStep (lfos[0], lfoSettings[0], modFeedback[0], lfoRead[0] || n == 0);
+            const auto lfo2 = lfoStep (lfos[1], lfoSettings[1], modFeedback[1], lfoRead[1] || n == 0);
+            if (n == 0)
+            {
+                lfo1Value.store (lfo1.left, std::memory_order_relaxed);
+                lfo2Value.store (lfo2.left, std::memory_order_relaxed);
+            }
+            const float seqValue = sequencerStep (seq, seqSettings);
+            const float envValue = envelopeFollowerStep (envFollower, xL, xR, envSensitivity);
+            auto& pc = pitchCache;
+            if (pc.note != notes.lastNote || pc.tune != f.oscTune || pc.modulation != modFeedback[2] || pc.sampleRate != sr)
+                pc = { notes.lastNote, f.oscTune, modFeedback[2], sr,
+                       oscillatorIncrement (notes.lastNote, f.oscTune, modFeedback[2], sr) };
+            const float wave = oscillatorStep (osc, oscWave, pc.increment);
+            ch.wave[i] = wave;
+            const float noteKey = (float) (notes.lastNote - 60) / 60.0f;
+            const float mono[9] = { 0.0f, 0.0f, 0.0f, seqValue, envValue, wave, notes.modWheel, notes.velocity, noteKey };
+            for (int s = 3; s < 9; ++s)
+                src.left[s] = src.right[s] = mono[s];
+            src.left[1] = lfo1.left;
+            src.right[1] = lfo1.right;
+            src.left[2] = lfo2.left;
+            src.right[2] = lfo2.right;
+
+            for (int j = 0; j < numActiveSlots; ++j)
+            {
+                const int s = slotSource[j], d = slotDest[j];
+                const float a = f.amount[slotIndex[j]];
+                ch.sumLeft[d][i] += a * src.left[s];
+                ch.sumRight[d][i] += a * src.right[s];
+            }
+            modFeedback[0] = view.sumLeft[(int) ModDestination::Lfo1Rate][i];
+            modFeedback[1] = view.sumLeft[(int) ModDestination::Lfo2Rate][i];
+            modFeedback[2] = view.sumLeft[(int) ModDestination::OscPitch][i];
+
+            const float oscOut = oscillatorOutput (oscEnvelope, gate, wave, f.oscLevel, notes.velocity, synthMode);
+            ch.left[i] = synthMode ? oscOut : xL + oscOut;
+            ch.right[i] = synthMode ? oscOut : xR + oscOut;
         }
-        modFeedback[0] = sum.left[(int) ModDestination::Lfo1Rate];
-        modFeedback[1] = sum.left[(int) ModDestination::Lfo2Rate];
-        modFeedback[2] = sum.left[(int) ModDestination::OscPitch];
 
-        const float oscOut = oscillatorOutput (oscEnvelope, gate, wave, oscLevel, notes.velocity, synthMode);
-        float L = synthMode ? oscOut : xL + oscOut;
-        float R = synthMode ? oscOut : xR + oscOut;
-
-        const float dDrive = clampTo (24.0f * sum.left[(int) ModDestination::DistDrive] + distDrive, 0.0f, 48.0f);
-        const float dMix = clampTo (sum.left[(int) ModDestination::DistMix] + distMix, 0.0f, 1.0f);
         auto distortionStage = [&]
         {
-            if (distType != 0 && dMix > 0.0f)
+            if (distType == 0)
+                return;
+            const float* driveMod = view.sumLeft[(int) ModDestination::DistDrive];
+            const float* mixMod = view.sumLeft[(int) ModDestination::DistMix];
+            for (int i = 0; i < count; ++i)
             {
-                L += (distortion[0].process (L, distType, dDrive) - L) * dMix;
-                distortion[1].shareDriveFrom (distortion[0], dDrive);
-                R += (distortion[1].process (R, distType, dDrive) - R) * dMix;
+                const auto& f = view.frame (i);
+                const float dDrive = clampTo (24.0f * driveMod[i] + f.distDrive, 0.0f, 48.0f);
+                const float dMix = clampTo (mixMod[i] + f.distMix, 0.0f, 1.0f);
+                if (dMix > 0.0f)
+                {
+                    float& L = ch.left[i];
+                    float& R = ch.right[i];
+                    L += (distortion[0].process (L, distType, dDrive) - L) * dMix;
+                    distortion[1].shareDriveFrom (distortion[0], dDrive);
+                    R += (distortion[1].process (R, distType, dDrive) - R) * dMix;
+                }
             }
-        };
-
-        auto levelPan = [&] (int f, float& left, float& right)
-        {
-            const int row = cutoffRow[f];
-            const float g = level[f] * std::max (1.0f + sum.left[row + 4], 0.0f);
-            const float p = clampTo (pan[f] + sum.left[row + 5], -1.0f, 1.0f);
-            left *= std::min (1.0f - p, 1.0f) * g;
-            right *= std::min (1.0f + p, 1.0f) * g;
-        };
-        auto filterStage = [&] (int f, float& left, float& right)
-        {
-            left = processModulatedFilter (f, 0, left, sum.left, wave, cutoff[f], reso[f], drive[f], wet[f], fm[f]);
-            right = processModulatedFilter (f, 1, right, sum.right, wave, cutoff[f], reso[f], drive[f], wet[f], fm[f]);
-            levelPan (f, left, right);
         };
 
         if (! distPost)
@@ -329,27 +390,26 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         switch (routing)
         {
             case (int) FilterRouting::Serial12:
-                filterStage (0, L, R);
-                filterStage (1, L, R);
+                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
+                runFilterPair (1, filterTypes[1], ch.left, ch.right, count, view);
                 break;
             case (int) FilterRouting::Serial21:
-                filterStage (1, L, R);
-                filterStage (0, L, R);
+                runFilterPair (1, filterTypes[1], ch.left, ch.right, count, view);
+                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
                 break;
             case (int) FilterRouting::Parallel:
-            {
-                float a = L, b = R, c = L, d = R;
-                filterStage (0, a, b);
-                filterStage (1, c, d);
-                L = a + c;
-                R = b + d;
+                std::copy (ch.left, ch.left + count, ch.spareLeft);
+                std::copy (ch.right, ch.right + count, ch.spareRight);
+                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
+                runFilterPair (1, filterTypes[1], ch.spareLeft, ch.spareRight, count, view);
+                for (int i = 0; i < count; ++i)
+                {
+                    ch.left[i] += ch.spareLeft[i];
+                    ch.right[i] += ch.spareRight[i];
+                }
                 break;
-            }
             default:
-                L = processModulatedFilter (0, 0, L, sum.left, wave, cutoff[0], reso[0], drive[0], wet[0], fm[0])
-                    * level[0] * std::max (1.0f + sum.left[(int) ModDestination::F1Level], 0.0f);
-                R = processModulatedFilter (1, 1, R, sum.right, wave, cutoff[1], reso[1], drive[1], wet[1], fm[1])
-                    * level[1] * std::max (1.0f + sum.right[(int) ModDestination::F2Level], 0.0f);
+                runSplitFilters (filterTypes, ch.left, ch.right, count, view);
                 break;
         }
 
@@ -358,45 +418,55 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         if (fxType != 0)
         {
-            const float time = clampTo (std::exp2 (sum.left[(int) ModDestination::FxTime]) * fxTime, 1.0f, 4000.0f);
-            const float mix = clampTo (sum.left[(int) ModDestination::FxMix] + fxMix, 0.0f, 1.0f);
-            float wL = 0.0f, wR = 0.0f;
-            fx.process (L, R, time, wL, wR);
-            if (mix > 0.0f)
+            const bool timeModulated = targeted[(int) ModDestination::FxTime];
+            const float* timeMod = view.sumLeft[(int) ModDestination::FxTime];
+            const float* mixMod = view.sumLeft[(int) ModDestination::FxMix];
+            for (int i = 0; i < count; ++i)
             {
-                L += (wL - L) * mix;
-                R += (wR - R) * mix;
+                const auto& f = view.frame (i);
+                // 2 to the power of an unmodulated row's 0 is exactly 1.
+                const float time = clampTo ((timeModulated ? std::exp2 (timeMod[i]) : 1.0f) * f.fxTime, 1.0f, 4000.0f);
+                const float mix = clampTo (mixMod[i] + f.fxMix, 0.0f, 1.0f);
+                float& L = ch.left[i];
+                float& R = ch.right[i];
+                float wL = 0.0f, wR = 0.0f;
+                fx.process (L, R, time, wL, wR);
+                if (mix > 0.0f)
+                {
+                    L += (wL - L) * mix;
+                    R += (wR - R) * mix;
+                }
             }
         }
 
-        const float dryL = synthMode ? 0.0f : xL;
-        const float dryR = synthMode ? 0.0f : xR;
-        const float g = outGain * std::max (1.0f + sum.left[(int) ModDestination::Output], 0.0f);
-        L = safeOutput ((dryL + (L - dryL) * masterMix) * g);
-        R = safeOutput ((dryR + (R - dryR) * masterMix) * g);
+        const float* outputMod = view.sumLeft[(int) ModDestination::Output];
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = start + i;
+            const auto& f = view.frame (i);
+            const float dryL = synthMode ? 0.0f : ch.dryLeft[i];
+            const float dryR = synthMode ? 0.0f : ch.dryRight[i];
+            const float g = f.outGain * std::max (1.0f + outputMod[i], 0.0f);
+            const float L = safeOutput ((dryL + (ch.left[i] - dryL) * f.masterMix) * g);
+            const float R = safeOutput ((dryR + (ch.right[i] - dryR) * f.masterMix) * g);
 
-        if (outR != nullptr)
-        {
-            outL[n] = L;
-            outR[n] = R;
-        }
-        else if (outL != nullptr)
-        {
-            outL[n] = (L + R) * 0.5f;
-        }
+            if (outR != nullptr)
+            {
+                outL[n] = L;
+                outR[n] = R;
+            }
+            else if (outL != nullptr)
+            {
+                outL[n] = (L + R) * 0.5f;
+            }
 
-        // The analyser queue takes the samples in runs, which saves its atomics per sample.
-        analyserRun[numInRun++] = (L + R) * 0.5f;
-        if (numInRun == analyserRunLength)
-        {
-            pushAnalyserSamples (analyserRun, numInRun);
-            numInRun = 0;
-        }
-
-        if (n == 0)
-        {
-            lfo1Value.store (lfo1.left, std::memory_order_relaxed);
-            lfo2Value.store (lfo2.left, std::memory_order_relaxed);
+            // The analyser queue takes the samples in runs, which saves its atomics per sample.
+            analyserRun[numInRun++] = (L + R) * 0.5f;
+            if (numInRun == analyserRunLength)
+            {
+                pushAnalyserSamples (analyserRun, numInRun);
+                numInRun = 0;
+            }
         }
     }
 

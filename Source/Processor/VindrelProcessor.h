@@ -13,6 +13,7 @@
 #include "../DSP/OscillatorEnvelope.h"
 #include "../DSP/StepSequencer.h"
 #include "../Presets/PresetManager.h"
+#include "ChainChunk.h"
 
 #include <array>
 #include <atomic>
@@ -198,8 +199,12 @@ private:
     template <typename Fn>
     void forEachSmootherValue (Fn&& fn);
 
-    float processModulatedFilter (int n, int c, float x, const float (&sums)[24], float osc, float cutoff,
-                                  float resonance, float drive, float mix, float fm) noexcept;
+    // The chain's per-run buffers, made with the processor so that the audio thread never allocates.
+    std::unique_ptr<ChainChunk> chain = std::make_unique<ChainChunk>();
+
+    FilterChannelSettings filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept;
+    void runFilterPair (int n, int type, float* left, float* right, int count, const ChainView& view) noexcept;
+    void runSplitFilters (const int (&types)[2], float* left, float* right, int count, const ChainView& view) noexcept;
     void copyToAnalysisRing (int start, int count) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VindrelProcessor)
