@@ -32,7 +32,7 @@ inline float safeOutput (float x) noexcept { return std::isfinite (x) ? clampTo 
 constexpr int cutoffRow[2] = { (int) ModDestination::F1Cutoff, (int) ModDestination::F2Cutoff };
 } // namespace
 
-FilterChannelSettings VindrelProcessor::filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept
+forcedinline FilterChannelSettings VindrelProcessor::filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept
 {
     const auto& f = view.frame (i);
     const auto& sums = c == 0 ? view.sumLeft : view.sumRight;
@@ -66,26 +66,33 @@ void VindrelProcessor::runFilterPair (int n, int type, float* left, float* right
     const int row = cutoffRow[n];
     const float* levelMod = view.sumLeft[row + 4];
     const float* panMod = view.sumLeft[row + 5];
-    for (int i = 0; i < count; ++i)
+    auto levelPan = [&] (int i)
     {
-        // Bypass hands x back unchanged, and so does its mix: skip the conversions.
-        if (type != Bypass)
-        {
-            const auto l = filterChannelSettings (n, 0, view, i);
-            const auto r = filterChannelSettings (n, 1, view, i);
-            const float cutoffHz[2] = { l.cutoffHz, r.cutoffHz };
-            const float reso[2] = { l.resonance, r.resonance };
-            const float drive[2] = { l.driveGain, r.driveGain };
-            float yL = left[i], yR = right[i];
-            processFilterPair (filters[n][0], filters[n][1], yL, yR, type, cutoffHz, reso, drive);
-            left[i] += (yL - left[i]) * l.wet;
-            right[i] += (yR - right[i]) * r.wet;
-        }
         const auto& f = view.frame (i);
         const float g = f.level[n] * std::max (1.0f + levelMod[i], 0.0f);
         const float p = clampTo (f.pan[n] + panMod[i], -1.0f, 1.0f);
         left[i] *= std::min (1.0f - p, 1.0f) * g;
         right[i] *= std::min (1.0f + p, 1.0f) * g;
+    };
+    // Bypass hands x back unchanged, and so does its mix: skip the conversions.
+    if (type == Bypass)
+    {
+        for (int i = 0; i < count; ++i)
+            levelPan (i);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const auto l = filterChannelSettings (n, 0, view, i);
+        const auto r = filterChannelSettings (n, 1, view, i);
+        const float cutoffHz[2] = { l.cutoffHz, r.cutoffHz };
+        const float reso[2] = { l.resonance, r.resonance };
+        const float drive[2] = { l.driveGain, r.driveGain };
+        float yL = left[i], yR = right[i];
+        processFilterPair (filters[n][0], filters[n][1], yL, yR, type, cutoffHz, reso, drive);
+        left[i] += (yL - left[i]) * l.wet;
+        right[i] += (yR - right[i]) * r.wet;
+        levelPan (i);
     }
 }
 
