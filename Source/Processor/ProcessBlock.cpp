@@ -294,10 +294,6 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
     const int filterTypes[2] = { truncatedValue (filterParams[0].type), truncatedValue (filterParams[1].type) };
 
-    constexpr int analyserRunLength = 64;
-    float analyserRun[analyserRunLength];
-    int numInRun = 0;
-
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
@@ -449,35 +445,27 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const float* outputMod = view.sumLeft[(int) ModDestination::Output];
         for (int i = 0; i < count; ++i)
         {
-            const int n = start + i;
             const auto& f = view.frame (i);
             const float dryL = synthMode ? 0.0f : ch.dryLeft[i];
             const float dryR = synthMode ? 0.0f : ch.dryRight[i];
             const float g = f.outGain * std::max (1.0f + outputMod[i], 0.0f);
-            const float L = safeOutput ((dryL + (ch.left[i] - dryL) * f.masterMix) * g);
-            const float R = safeOutput ((dryR + (ch.right[i] - dryR) * f.masterMix) * g);
-
-            if (outR != nullptr)
-            {
-                outL[n] = L;
-                outR[n] = R;
-            }
-            else if (outL != nullptr)
-            {
-                outL[n] = (L + R) * 0.5f;
-            }
-
-            // The analyser queue takes the samples in runs, which saves its atomics per sample.
-            analyserRun[numInRun++] = (L + R) * 0.5f;
-            if (numInRun == analyserRunLength)
-            {
-                pushAnalyserSamples (analyserRun, numInRun);
-                numInRun = 0;
-            }
+            ch.left[i] = safeOutput ((dryL + (ch.left[i] - dryL) * f.masterMix) * g);
+            ch.right[i] = safeOutput ((dryR + (ch.right[i] - dryR) * f.masterMix) * g);
         }
+        if (outR != nullptr)
+        {
+            std::copy (ch.left, ch.left + count, outL + start);
+            std::copy (ch.right, ch.right + count, outR + start);
+        }
+        // The analyser takes the run in one push, which saves its atomics per sample;
+        // a host's mono output gets the same mix.
+        float* mono = ch.spareLeft;
+        for (int i = 0; i < count; ++i)
+            mono[i] = (ch.left[i] + ch.right[i]) * 0.5f;
+        if (outR == nullptr && outL != nullptr)
+            std::copy (mono, mono + count, outL + start);
+        pushAnalyserSamples (mono, count);
     }
-
-    pushAnalyserSamples (analyserRun, numInRun);
 
     for (; midiIt != midiEnd; ++midiIt)
         handleMidiMessage ((*midiIt).getMessage());
