@@ -20,7 +20,7 @@ struct ChainChunk
 
     float left[chainChunkLength], right[chainChunkLength];         // the chain's signal
     float dryLeft[chainChunkLength], dryRight[chainChunkLength];   // the input after its gain
-    float spareLeft[chainChunkLength], spareRight[chainChunkLength]; // the parallel routing's second branch
+    float mono[chainChunkLength];                                  // the analyser's mix of the output
     float wave[chainChunkLength];                                  // the oscillator's wave
     float sumLeft[numRows][chainChunkLength], sumRight[numRows][chainChunkLength];
     float zeros[chainChunkLength] {};                              // the rows that no slot targets

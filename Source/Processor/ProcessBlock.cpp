@@ -59,40 +59,63 @@ forcedinline FilterChannelSettings VindrelProcessor::filterChannelSettings (int 
     return { cache.cutoffHz, reso, cache.driveGain, wet };
 }
 
-// Filter n on both channels, then its level and pan (read from the left sums, as both
-// channels share one level and one pan).
-void VindrelProcessor::runFilterPair (int n, int type, float* left, float* right, int count, const ChainView& view) noexcept
+// Filter n on both channels for sample i, then its level and pan (read from the left
+// sums, as both channels share one level and one pan).
+forcedinline void VindrelProcessor::filterPairSample (int n, int type, float& left, float& right, const ChainView& view,
+                                                      int i) noexcept
 {
-    const int row = cutoffRow[n];
-    const float* levelMod = view.sumLeft[row + 4];
-    const float* panMod = view.sumLeft[row + 5];
-    auto levelPan = [&] (int i)
-    {
-        const auto& f = view.frame (i);
-        const float g = f.level[n] * std::max (1.0f + levelMod[i], 0.0f);
-        const float p = clampTo (f.pan[n] + panMod[i], -1.0f, 1.0f);
-        left[i] *= std::min (1.0f - p, 1.0f) * g;
-        right[i] *= std::min (1.0f + p, 1.0f) * g;
-    };
     // Bypass hands x back unchanged, and so does its mix: skip the conversions.
-    if (type == Bypass)
-    {
-        for (int i = 0; i < count; ++i)
-            levelPan (i);
-        return;
-    }
-    for (int i = 0; i < count; ++i)
+    if (type != Bypass)
     {
         const auto l = filterChannelSettings (n, 0, view, i);
         const auto r = filterChannelSettings (n, 1, view, i);
         const float cutoffHz[2] = { l.cutoffHz, r.cutoffHz };
         const float reso[2] = { l.resonance, r.resonance };
         const float drive[2] = { l.driveGain, r.driveGain };
-        float yL = left[i], yR = right[i];
+        float yL = left, yR = right;
         processFilterPair (filters[n][0], filters[n][1], yL, yR, type, cutoffHz, reso, drive);
-        left[i] += (yL - left[i]) * l.wet;
-        right[i] += (yR - right[i]) * r.wet;
-        levelPan (i);
+        left += (yL - left) * l.wet;
+        right += (yR - right) * r.wet;
+    }
+    const int row = cutoffRow[n];
+    const auto& f = view.frame (i);
+    const float g = f.level[n] * std::max (1.0f + view.sumLeft[row + 4][i], 0.0f);
+    const float p = clampTo (f.pan[n] + view.sumLeft[row + 5][i], -1.0f, 1.0f);
+    left *= std::min (1.0f - p, 1.0f) * g;
+    right *= std::min (1.0f + p, 1.0f) * g;
+}
+
+// Both filters in the routing's order. They go sample by sample, the two filters in
+// one step: their chains are independent from one sample to the next, so they overlap.
+void VindrelProcessor::runFilters (int routing, const int (&types)[2], ChainChunk& ch, int count,
+                                   const ChainView& view) noexcept
+{
+    switch (routing)
+    {
+        case (int) FilterRouting::Serial12:
+        case (int) FilterRouting::Serial21:
+        {
+            const int first = routing == (int) FilterRouting::Serial12 ? 0 : 1;
+            for (int i = 0; i < count; ++i)
+            {
+                filterPairSample (first, types[first], ch.left[i], ch.right[i], view, i);
+                filterPairSample (1 - first, types[1 - first], ch.left[i], ch.right[i], view, i);
+            }
+            break;
+        }
+        case (int) FilterRouting::Parallel:
+            for (int i = 0; i < count; ++i)
+            {
+                float a = ch.left[i], b = ch.right[i], c = ch.left[i], d = ch.right[i];
+                filterPairSample (0, types[0], a, b, view, i);
+                filterPairSample (1, types[1], c, d, view, i);
+                ch.left[i] = a + c;
+                ch.right[i] = b + d;
+            }
+            break;
+        default:
+            runSplitFilters (types, ch.left, ch.right, count, view);
+            break;
     }
 }
 
@@ -390,31 +413,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         if (! distPost)
             distortionStage();
 
-        switch (routing)
-        {
-            case (int) FilterRouting::Serial12:
-                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
-                runFilterPair (1, filterTypes[1], ch.left, ch.right, count, view);
-                break;
-            case (int) FilterRouting::Serial21:
-                runFilterPair (1, filterTypes[1], ch.left, ch.right, count, view);
-                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
-                break;
-            case (int) FilterRouting::Parallel:
-                std::copy (ch.left, ch.left + count, ch.spareLeft);
-                std::copy (ch.right, ch.right + count, ch.spareRight);
-                runFilterPair (0, filterTypes[0], ch.left, ch.right, count, view);
-                runFilterPair (1, filterTypes[1], ch.spareLeft, ch.spareRight, count, view);
-                for (int i = 0; i < count; ++i)
-                {
-                    ch.left[i] += ch.spareLeft[i];
-                    ch.right[i] += ch.spareRight[i];
-                }
-                break;
-            default:
-                runSplitFilters (filterTypes, ch.left, ch.right, count, view);
-                break;
-        }
+        runFilters (routing, filterTypes, ch, count, view);
 
         if (distPost)
             distortionStage();
@@ -459,7 +458,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
         // The analyser takes the run in one push, which saves its atomics per sample;
         // a host's mono output gets the same mix.
-        float* mono = ch.spareLeft;
+        float* mono = ch.mono;
         for (int i = 0; i < count; ++i)
             mono[i] = (ch.left[i] + ch.right[i]) * 0.5f;
         if (outR == nullptr && outL != nullptr)
