@@ -34,15 +34,16 @@ struct Case
 {
     using Patch = std::function<void (VindrelProcessor&)>;
     using BetweenBlocks = std::function<void (VindrelProcessor&, int)>;
-    Case (std::string n, Patch p, int numBlocks = 24, bool notes = false, BetweenBlocks between = {})
+    Case (std::string n, Patch p, int numBlocks = 24, bool notes = false, BetweenBlocks between = {}, bool zeros = false)
         : name (std::move (n)), patch (std::move (p)), blocks (numBlocks), synthNotes (notes),
-          betweenBlocks (std::move (between)) {}
+          betweenBlocks (std::move (between)), zeroBlocks (zeros) {}
 
     std::string name;
     Patch patch;
     int blocks;
     bool synthNotes;
     BetweenBlocks betweenBlocks; // may be empty
+    bool zeroBlocks;             // every third block silent, every third of -0
 };
 
 void slot (VindrelProcessor& p, int k, int src, int dst, float amount)
@@ -57,6 +58,17 @@ std::vector<Case> cases()
 {
     std::vector<Case> c;
     c.push_back ({ "default", [] (VindrelProcessor&) {} });
+    // Silent stretches and signed zeros in the input, with and without the oscillator.
+    for (int w = 0; w < 4; ++w)
+        c.push_back ({ "zeros " + std::to_string (w), [w] (VindrelProcessor& p)
+        {
+            set (p, "osc_type", (float) (w * 3));
+            set (p, "osc_level", w == 3 ? 0.3f : 0.0f);
+            set (p, "f1_type", w == 0 ? 0.0f : (float) (1 + w * 11));
+            set (p, "f2_type", w == 2 ? 41.0f : 0.0f);
+            set (p, "f2_fm", w == 1 ? 0.3f : 0.0f);
+            set (p, "fx_type", w == 0 ? 0.0f : 5.0f);
+        }, 24, false, {}, true });
 
     for (int t = 0; t < 58; ++t)
         c.push_back ({ "type " + std::to_string (t), [t] (VindrelProcessor& p)
@@ -205,6 +217,10 @@ void run (const Case& k, std::FILE* out, std::FILE* index)
                 buffer.setSample (ch, i, (rng.nextFloat() * 2.0f - 1.0f) * 0.3f);
         if (b == 5)
             buffer.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
+        if (k.zeroBlocks && b % 3 != 0)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = ch; i < n; i += 2)
+                    buffer.setSample (ch, i, b % 3 == 1 ? 0.0f : -0.0f);
         midi.clear();
         if (k.synthNotes || b % 7 == 2)
         {
