@@ -26,6 +26,44 @@ namespace
     }
 }
 
+namespace
+{
+    void advanceSyncPhase (OscillatorState& osc, float dt) noexcept
+    {
+        osc.syncPhase += 2.7 * static_cast<double> (dt);
+        if (! std::isfinite (osc.syncPhase))
+            osc.syncPhase = 0.0;
+        else if (osc.syncPhase >= 1.0)
+            osc.syncPhase -= std::floor (osc.syncPhase);
+    }
+
+    float pinkNoise (OscillatorState& osc) noexcept
+    {
+        const float w = randomDraw (osc.noiseRng);
+        float* b = osc.pinkState;
+        b[0] = 0.99765f * b[0] + 0.099046f * w;
+        b[1] = 0.963f * b[1] + 0.2965164f * w;
+        b[2] = 0.57f * b[2] + 1.0526913f * w;
+        return 0.25f * (b[0] + b[1] + b[2] + 0.1848f * w);
+    }
+
+    void advanceMainPhase (OscillatorState& osc, float dt) noexcept
+    {
+        osc.oscPhase += static_cast<double> (dt);
+
+        if (! std::isfinite (osc.oscPhase))
+        {
+            osc.oscPhase = 0.0;
+        }
+        else if (osc.oscPhase >= 1.0)
+        {
+            osc.oscPhase -= std::floor (osc.oscPhase);
+            osc.syncPhase = 0.0; // hard sync, whatever wave sounds
+            osc.sampleHoldNoise = randomDraw (osc.noiseRng);
+        }
+    }
+}
+
 void prepareOscillator (OscillatorState& osc) noexcept
 {
     osc.oscPhase = 0.0;
@@ -126,45 +164,44 @@ float oscillatorStep (OscillatorState& osc, int wave, float dt) noexcept
         }
 
         case OscWave::SyncSaw:
-        {
             value = 2.0f * static_cast<float> (osc.syncPhase) - 1.0f;
-            osc.syncPhase += 2.7 * static_cast<double> (dt);
-            if (! std::isfinite (osc.syncPhase))
-                osc.syncPhase = 0.0;
-            else if (osc.syncPhase >= 1.0)
-                osc.syncPhase -= std::floor (osc.syncPhase);
+            advanceSyncPhase (osc, dt);
             break;
-        }
 
         case OscWave::WhiteNoise: value = randomDraw (osc.noiseRng); break;
 
-        case OscWave::PinkNoise:
-        {
-            const float w = randomDraw (osc.noiseRng);
-            float* b = osc.pinkState;
-            b[0] = 0.99765f * b[0] + 0.099046f * w;
-            b[1] = 0.963f * b[1] + 0.2965164f * w;
-            b[2] = 0.57f * b[2] + 1.0526913f * w;
-            value = 0.25f * (b[0] + b[1] + b[2] + 0.1848f * w);
-            break;
-        }
+        case OscWave::PinkNoise: value = pinkNoise (osc); break;
 
         case OscWave::RandomSteps: value = osc.sampleHoldNoise; break;
         case OscWave::count:       break;
     }
 
-    osc.oscPhase += static_cast<double> (dt);
-
-    if (! std::isfinite (osc.oscPhase))
-    {
-        osc.oscPhase = 0.0;
-    }
-    else if (osc.oscPhase >= 1.0)
-    {
-        osc.oscPhase -= std::floor (osc.oscPhase);
-        osc.syncPhase = 0.0; // hard sync, whatever wave sounds
-        osc.sampleHoldNoise = randomDraw (osc.noiseRng);
-    }
-
+    advanceMainPhase (osc, dt);
     return value;
+}
+
+void oscillatorAdvance (OscillatorState& osc, int wave, float dt) noexcept
+{
+    // Only the waves that keep a state of their own besides the main phase.
+    const auto w = static_cast<OscWave> (wave);
+    if (w == OscWave::SuperSaw)
+    {
+        osc.superSawPhase[0] += 1.007 * static_cast<double> (dt);
+        osc.superSawPhase[1] += 0.993 * static_cast<double> (dt);
+        wrapPhase (osc.superSawPhase[0], superSawStart[0]);
+        wrapPhase (osc.superSawPhase[1], superSawStart[1]);
+    }
+    else if (w == OscWave::SyncSaw)
+    {
+        advanceSyncPhase (osc, dt);
+    }
+    else if (w == OscWave::WhiteNoise)
+    {
+        randomDraw (osc.noiseRng);
+    }
+    else if (w == OscWave::PinkNoise)
+    {
+        pinkNoise (osc);
+    }
+    advanceMainPhase (osc, dt);
 }

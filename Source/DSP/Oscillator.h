@@ -31,3 +31,7 @@ float oscillatorIncrement (int lastNote, float tuneSemitones, float pitchModulat
 // One sample of wave (an OscWave index) at the current phase, then the phases advance.
 // The result is the "Oscillator" source and the filters' FM signal.
 float oscillatorStep (OscillatorState& osc, int wave, float dt) noexcept;
+
+// The phases, noise states and generator move exactly as oscillatorStep moves them,
+// but no value is worked out: for a sample whose wave nothing hears.
+void oscillatorAdvance (OscillatorState& osc, int wave, float dt) noexcept;

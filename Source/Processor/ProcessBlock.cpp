@@ -179,6 +179,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     int slotSource[8], slotDest[8], slotIndex[8];
     int numActiveSlots = 0;
     bool lfoRead[2] = { false, false };
+    bool oscillatorRead = false;
     for (int k = 0; k < 8; ++k)
     {
         const int s = truncatedValue (modSrcParam[k]), d = truncatedValue (modDstParam[k]);
@@ -189,6 +190,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             slotIndex[numActiveSlots++] = k;
             if (s == (int) ModSource::Lfo1 || s == (int) ModSource::Lfo2)
                 lfoRead[s - 1] = true;
+            oscillatorRead = oscillatorRead || s == (int) ModSource::Oscillator;
         }
     }
 
@@ -306,6 +308,13 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     bool targeted[ChainChunk::numRows] {};
     for (int j = 0; j < numActiveSlots; ++j)
         targeted[slotDest[j]] = true;
+    // An oscillator at level 0 that feeds no FM and no slot adds a zero to the input.
+    // Where the input is not zero that changes nothing, so its wave need not be worked
+    // out; where it is, the zero's sign could show, so those samples still get it.
+    const bool waveUnheard = ! synthMode && ! ramping && steady.oscLevel == 0.0f && steady.fm[0] == 0.0f
+                             && steady.fm[1] == 0.0f && ! targeted[(int) ModDestination::F1Fm]
+                             && ! targeted[(int) ModDestination::F2Fm] && ! oscillatorRead;
+
     ChainView view;
     view.ramping = ramping;
     view.frames = ramping ? ch.frames : &steady;
@@ -361,7 +370,12 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             if (pc.note != notes.lastNote || pc.tune != f.oscTune || pc.modulation != modFeedback[2] || pc.sampleRate != sr)
                 pc = { notes.lastNote, f.oscTune, modFeedback[2], sr,
                        oscillatorIncrement (notes.lastNote, f.oscTune, modFeedback[2], sr) };
-            const float wave = oscillatorStep (osc, oscWave, pc.increment);
+            const bool skipWave = waveUnheard && xL != 0.0f && xR != 0.0f;
+            float wave = 0.0f;
+            if (skipWave)
+                oscillatorAdvance (osc, oscWave, pc.increment);
+            else
+                wave = oscillatorStep (osc, oscWave, pc.increment);
             ch.wave[i] = wave;
             const float noteKey = (float) (notes.lastNote - 60) / 60.0f;
             const float mono[9] = { 0.0f, 0.0f, 0.0f, seqValue, envValue, wave, notes.modWheel, notes.velocity, noteKey };
@@ -383,7 +397,11 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             modFeedback[1] = view.sumLeft[(int) ModDestination::Lfo2Rate][i];
             modFeedback[2] = view.sumLeft[(int) ModDestination::OscPitch][i];
 
-            const float oscOut = oscillatorOutput (oscEnvelope, gate, wave, f.oscLevel, notes.velocity, synthMode);
+            float oscOut = 0.0f;
+            if (skipWave)
+                oscEnvelopeStep (oscEnvelope, gate);
+            else
+                oscOut = oscillatorOutput (oscEnvelope, gate, wave, f.oscLevel, notes.velocity, synthMode);
             ch.left[i] = synthMode ? oscOut : xL + oscOut;
             ch.right[i] = synthMode ? oscOut : xR + oscOut;
         }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -437,4 +438,38 @@ TEST (OscillatorPrepare, RestoresTheStartPhasesAndKeepsTheGenerator)
     EXPECT_EQ (osc.pinkState[1], 0.0f);
     EXPECT_EQ (osc.sampleHoldNoise, 0.0f);
     EXPECT_EQ (randomDraw (osc.noiseRng), randomDraw (reference));
+}
+
+// Advancing without a value must leave every state exactly where a step leaves it, so
+// that the wave picks up as if it had been worked out all along.
+TEST (OscillatorAdvance, MovesEveryStateAsAStepDoes)
+{
+    auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const float increments[] = { 0.0f, 0.0031f, 0.37f, 0.45f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity() };
+    for (int wave = 0; wave <= static_cast<int> (OscWave::count); ++wave)
+        for (const float dt : increments)
+        {
+            auto stepped = seededOscillator (11);
+            auto advanced = seededOscillator (11);
+            for (int n = 0; n < 3000; ++n)
+            {
+                // Mixed as the engine mixes them: some samples need the value after all.
+                oscillatorStep (stepped, wave, dt);
+                if (n % 7 == 3)
+                    oscillatorStep (advanced, wave, dt);
+                else
+                    oscillatorAdvance (advanced, wave, dt);
+            }
+            SCOPED_TRACE (testing::Message() << "wave " << wave << ", dt " << dt);
+            EXPECT_TRUE (sameBits (stepped.oscPhase, advanced.oscPhase));
+            EXPECT_TRUE (sameBits (stepped.superSawPhase[0], advanced.superSawPhase[0]));
+            EXPECT_TRUE (sameBits (stepped.superSawPhase[1], advanced.superSawPhase[1]));
+            EXPECT_TRUE (sameBits (stepped.syncPhase, advanced.syncPhase));
+            EXPECT_EQ (0, std::memcmp (stepped.pinkState, advanced.pinkState, sizeof stepped.pinkState));
+            EXPECT_EQ (0, std::memcmp (&stepped.sampleHoldNoise, &advanced.sampleHoldNoise, sizeof (float)));
+            EXPECT_EQ (stepped.noiseRng.nextInt(), advanced.noiseRng.nextInt());
+            EXPECT_EQ (0, std::memcmp (render (stepped, wave, 0.01f, 64).data(), render (advanced, wave, 0.01f, 64).data(),
+                                       64 * sizeof (float)));
+        }
 }
