@@ -377,21 +377,24 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             else
                 wave = oscillatorStep (osc, oscWave, pc.increment);
             ch.wave[i] = wave;
-            const float noteKey = (float) (notes.lastNote - 60) / 60.0f;
-            const float mono[9] = { 0.0f, 0.0f, 0.0f, seqValue, envValue, wave, notes.modWheel, notes.velocity, noteKey };
-            for (int s = 3; s < 9; ++s)
-                src.left[s] = src.right[s] = mono[s];
-            src.left[1] = lfo1.left;
-            src.right[1] = lfo1.right;
-            src.left[2] = lfo2.left;
-            src.right[2] = lfo2.right;
-
-            for (int j = 0; j < numActiveSlots; ++j)
+            if (numActiveSlots > 0)
             {
-                const int s = slotSource[j], d = slotDest[j];
-                const float a = f.amount[slotIndex[j]];
-                ch.sumLeft[d][i] += a * src.left[s];
-                ch.sumRight[d][i] += a * src.right[s];
+                const float noteKey = (float) (notes.lastNote - 60) / 60.0f;
+                const float mono[9] = { 0.0f, 0.0f, 0.0f, seqValue, envValue, wave, notes.modWheel, notes.velocity, noteKey };
+                for (int s = 3; s < 9; ++s)
+                    src.left[s] = src.right[s] = mono[s];
+                src.left[1] = lfo1.left;
+                src.right[1] = lfo1.right;
+                src.left[2] = lfo2.left;
+                src.right[2] = lfo2.right;
+
+                for (int j = 0; j < numActiveSlots; ++j)
+                {
+                    const int s = slotSource[j], d = slotDest[j];
+                    const float a = f.amount[slotIndex[j]];
+                    ch.sumLeft[d][i] += a * src.left[s];
+                    ch.sumRight[d][i] += a * src.right[s];
+                }
             }
             modFeedback[0] = view.sumLeft[(int) ModDestination::Lfo1Rate][i];
             modFeedback[1] = view.sumLeft[(int) ModDestination::Lfo2Rate][i];
