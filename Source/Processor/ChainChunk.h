@@ -35,6 +35,7 @@ struct ChainView
     const float* sumLeft[ChainChunk::numRows] {};
     const float* sumRight[ChainChunk::numRows] {};
     const float* wave = nullptr;
+    bool targeted[ChainChunk::numRows] {}; // rows that a slot routes to
 
     const SmoothedFrame& frame (int i) const noexcept { return frames[ramping ? i : 0]; }
 };
@@ -43,4 +44,14 @@ struct ChainView
 struct FilterChannelSettings
 {
     float cutoffHz, resonance, driveGain, wet;
+};
+
+// One filter over a run. Settings that no modulation, FM or ramp moves are the same at
+// every sample; they are worked out once then, with the same result.
+struct FilterRun
+{
+    int n = 0, type = 0;
+    bool steadySettings = false, steadyLevelPan = false;
+    FilterChannelSettings left {}, right {};
+    float gainLeft = 1.0f, gainRight = 1.0f;
 };

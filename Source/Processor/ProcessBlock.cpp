@@ -61,21 +61,28 @@ forcedinline FilterChannelSettings VindrelProcessor::filterChannelSettings (int 
 
 // Filter n on both channels for sample i, then its level and pan (read from the left
 // sums, as both channels share one level and one pan).
-forcedinline void VindrelProcessor::filterPairSample (int n, int type, float& left, float& right, const ChainView& view,
-                                                      int i) noexcept
+forcedinline void VindrelProcessor::filterPairSample (const FilterRun& run, float& left, float& right,
+                                                      const ChainView& view, int i) noexcept
 {
+    const int n = run.n;
     // Bypass hands x back unchanged, and so does its mix: skip the conversions.
-    if (type != Bypass)
+    if (run.type != Bypass)
     {
-        const auto l = filterChannelSettings (n, 0, view, i);
-        const auto r = filterChannelSettings (n, 1, view, i);
+        const auto l = run.steadySettings ? run.left : filterChannelSettings (n, 0, view, i);
+        const auto r = run.steadySettings ? run.right : filterChannelSettings (n, 1, view, i);
         const float cutoffHz[2] = { l.cutoffHz, r.cutoffHz };
         const float reso[2] = { l.resonance, r.resonance };
         const float drive[2] = { l.driveGain, r.driveGain };
         float yL = left, yR = right;
-        processFilterPair (filters[n][0], filters[n][1], yL, yR, type, cutoffHz, reso, drive);
+        processFilterPair (filters[n][0], filters[n][1], yL, yR, run.type, cutoffHz, reso, drive);
         left += (yL - left) * l.wet;
         right += (yR - right) * r.wet;
+    }
+    if (run.steadyLevelPan)
+    {
+        left *= run.gainLeft;
+        right *= run.gainRight;
+        return;
     }
     const int row = cutoffRow[n];
     const auto& f = view.frame (i);
@@ -83,6 +90,34 @@ forcedinline void VindrelProcessor::filterPairSample (int n, int type, float& le
     const float p = clampTo (f.pan[n] + view.sumLeft[row + 5][i], -1.0f, 1.0f);
     left *= std::min (1.0f - p, 1.0f) * g;
     right *= std::min (1.0f + p, 1.0f) * g;
+}
+
+FilterRun VindrelProcessor::prepareFilterRun (int n, int type, const ChainView& view) noexcept
+{
+    FilterRun run;
+    run.n = n;
+    run.type = type;
+    const int row = cutoffRow[n];
+    const auto& t = view.targeted;
+    const auto& f = view.frame (0);
+    // With FM at 0 and unmodulated the wave adds a zero to a cutoff that is never zero.
+    run.steadySettings = ! view.ramping && type != Bypass && f.fm[n] == 0.0f && ! t[row] && ! t[row + 1]
+                         && ! t[row + 2] && ! t[row + 3] && ! t[row + 6]
+                         && ! t[(int) ModDestination::BothCutoffs];
+    if (run.steadySettings)
+    {
+        run.left = filterChannelSettings (n, 0, view, 0);
+        run.right = filterChannelSettings (n, 1, view, 0);
+    }
+    run.steadyLevelPan = ! view.ramping && ! t[row + 4] && ! t[row + 5];
+    if (run.steadyLevelPan)
+    {
+        const float g = f.level[n] * std::max (1.0f + view.sumLeft[row + 4][0], 0.0f);
+        const float p = clampTo (f.pan[n] + view.sumLeft[row + 5][0], -1.0f, 1.0f);
+        run.gainLeft = std::min (1.0f - p, 1.0f) * g;
+        run.gainRight = std::min (1.0f + p, 1.0f) * g;
+    }
+    return run;
 }
 
 // Both filters in the routing's order. They go sample by sample, the two filters in
@@ -96,23 +131,29 @@ void VindrelProcessor::runFilters (int routing, const int (&types)[2], ChainChun
         case (int) FilterRouting::Serial21:
         {
             const int first = routing == (int) FilterRouting::Serial12 ? 0 : 1;
+            const auto a = prepareFilterRun (first, types[first], view);
+            const auto b = prepareFilterRun (1 - first, types[1 - first], view);
             for (int i = 0; i < count; ++i)
             {
-                filterPairSample (first, types[first], ch.left[i], ch.right[i], view, i);
-                filterPairSample (1 - first, types[1 - first], ch.left[i], ch.right[i], view, i);
+                filterPairSample (a, ch.left[i], ch.right[i], view, i);
+                filterPairSample (b, ch.left[i], ch.right[i], view, i);
             }
             break;
         }
         case (int) FilterRouting::Parallel:
+        {
+            const auto first = prepareFilterRun (0, types[0], view);
+            const auto second = prepareFilterRun (1, types[1], view);
             for (int i = 0; i < count; ++i)
             {
                 float a = ch.left[i], b = ch.right[i], c = ch.left[i], d = ch.right[i];
-                filterPairSample (0, types[0], a, b, view, i);
-                filterPairSample (1, types[1], c, d, view, i);
+                filterPairSample (first, a, b, view, i);
+                filterPairSample (second, c, d, view, i);
                 ch.left[i] = a + c;
                 ch.right[i] = b + d;
             }
             break;
+        }
         default:
             runSplitFilters (types, ch.left, ch.right, count, view);
             break;
@@ -316,6 +357,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                              && ! targeted[(int) ModDestination::F2Fm] && ! oscillatorRead;
 
     ChainView view;
+    std::copy (std::begin (targeted), std::end (targeted), std::begin (view.targeted));
     view.ramping = ramping;
     view.frames = ramping ? ch.frames : &steady;
     view.wave = ch.wave;

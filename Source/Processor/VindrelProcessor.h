@@ -203,7 +203,8 @@ private:
     std::unique_ptr<ChainChunk> chain = std::make_unique<ChainChunk>();
 
     FilterChannelSettings filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept;
-    void filterPairSample (int n, int type, float& left, float& right, const ChainView& view, int i) noexcept;
+    FilterRun prepareFilterRun (int n, int type, const ChainView& view) noexcept;
+    void filterPairSample (const FilterRun& run, float& left, float& right, const ChainView& view, int i) noexcept;
     void runFilters (int routing, const int (&types)[2], ChainChunk& ch, int count, const ChainView& view) noexcept;
     void runSplitFilters (const int (&types)[2], float* left, float* right, int count, const ChainView& view) noexcept;
     void copyToAnalysisRing (int start, int count) noexcept;
