@@ -382,6 +382,11 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             }
 
         // Modulation, one sample at a time: the sources feed back into themselves.
+        // The small running states live in locals through the run, so that their
+        // sample-to-sample chains stay in registers instead of going through memory.
+        auto seqState = seq;
+        auto envState = envFollower;
+        auto oscEnvState = oscEnvelope;
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
@@ -406,8 +411,8 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 lfo1Value.store (lfo1.left, std::memory_order_relaxed);
                 lfo2Value.store (lfo2.left, std::memory_order_relaxed);
             }
-            const float seqValue = sequencerStep (seq, seqSettings);
-            const float envValue = envelopeFollowerStep (envFollower, xL, xR, envSensitivity);
+            const float seqValue = sequencerStep (seqState, seqSettings);
+            const float envValue = envelopeFollowerStep (envState, xL, xR, envSensitivity);
             auto& pc = pitchCache;
             if (pc.note != notes.lastNote || pc.tune != f.oscTune || pc.modulation != modFeedback[2] || pc.sampleRate != sr)
                 pc = { notes.lastNote, f.oscTune, modFeedback[2], sr,
@@ -444,12 +449,16 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
             float oscOut = 0.0f;
             if (skipWave)
-                oscEnvelopeStep (oscEnvelope, gate);
+                oscEnvelopeStep (oscEnvState, gate);
             else
-                oscOut = oscillatorOutput (oscEnvelope, gate, wave, f.oscLevel, notes.velocity, synthMode);
+                oscOut = oscillatorOutput (oscEnvState, gate, wave, f.oscLevel, notes.velocity, synthMode);
             ch.left[i] = synthMode ? oscOut : xL + oscOut;
             ch.right[i] = synthMode ? oscOut : xR + oscOut;
         }
+
+        seq = seqState;
+        envFollower = envState;
+        oscEnvelope = oscEnvState;
 
         auto distortionStage = [&]
         {
