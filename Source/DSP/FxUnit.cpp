@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -40,6 +41,7 @@ void FxUnit::prepare (double newSampleRate)
         line.setSize (lineSize);
 
     reverb.prepare (newSampleRate);
+    rateTimeBits = 0xffffffffu; // the step depends on the rate
 
     clear();
     lastType = -1;
@@ -234,10 +236,17 @@ void FxUnit::processModulation (float inL, float inR, float timeMs, float& outL,
 
     const float sr = sampleRate;
 
-    // The time knob sets the LFO rate: 0.05 Hz at 1 ms up to 6.4 Hz at 2 s.
-    const float u = std::clamp (std::log (std::max (timeMs, 1.0f)) / std::log (2000.0f), 0.0f, 1.0f);
-    const float rate = 0.05f * std::exp2 (7.0f * u);
-    advancePhase (modPhase, rate / sr);
+    uint32_t timeBits;
+    std::memcpy (&timeBits, &timeMs, sizeof timeBits);
+    if (timeBits != rateTimeBits)
+    {
+        // The time knob sets the LFO rate: 0.05 Hz at 1 ms up to 6.4 Hz at 2 s.
+        const float u = std::clamp (std::log (std::max (timeMs, 1.0f)) / std::log (2000.0f), 0.0f, 1.0f);
+        const float rate = 0.05f * std::exp2 (7.0f * u);
+        rateStep = rate / sr;
+        rateTimeBits = timeBits;
+    }
+    advancePhase (modPhase, rateStep);
 
     const float p = modPhase;
     const float ms = 0.001f * sr;

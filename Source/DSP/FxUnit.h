@@ -17,6 +17,10 @@ struct FxUnit
     float modPhase = 0.0f;
     float wowPhase = 0.0f;
     float flutterPhase = 0.0f;
+    // The LFO step of the modulation types for the time in rateTimeBits: the time holds
+    // still over most samples, and its log and exp2 are then the last sample's.
+    uint32_t rateTimeBits = 0xffffffffu;  // a NaN no time is (a NaN time is taken as 1 ms)
+    float rateStep = 0.0f;
     int32_t type = 0;
     int32_t lastType = -1;   // -1 forces a clear at the next configure
     DelayLine delay[2];
