@@ -36,6 +36,16 @@ void Reverb::splitTaps() noexcept
         diffuserTap[i] = diffusers[i].tapAt (diffuserLength[i]);
     }
     preDelayTap = preDelay.tapAt (preDelaySamples);
+    splitSweep();
+}
+
+void Reverb::splitSweep() noexcept
+{
+    for (int k = sweepIndex; k < sweepBatch; ++k)
+    {
+        sweepTap[0][k] = lines[0].tapAt (lineLength[0] + sweepOffset[0][k]);
+        sweepTap[1][k] = lines[5].tapAt (lineLength[5] + sweepOffset[1][k]);
+    }
 }
 
 void Reverb::reset() noexcept
@@ -65,6 +75,7 @@ void Reverb::computeSweepAhead() noexcept
         sweepOffset[1][k] = 0.0005f * sr * std::cos (1.3f * th);
     }
     sweepIndex = 0;
+    splitSweep();
 }
 
 void Reverb::configure (const ReverbPreset& row, float feedback, float tone, float timeMs) noexcept
@@ -105,6 +116,9 @@ void Reverb::configure (const ReverbPreset& row, float feedback, float tone, flo
 
 namespace
 {
+// Samples ahead of the line positions at which the lines are prefetched.
+constexpr int32_t prefetchAhead = 64;
+
 // DelayLine::read (Tap) on a line whose write position is pos.
 inline float readAt (const float* line, int32_t mask, int32_t pos, DelayLine::Tap t) noexcept
 {
@@ -148,8 +162,8 @@ void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
     DelayLine::Tap tap[8];
     std::copy (std::begin (lineTap), std::end (lineTap), tap);
     // The unswept lines read lineLength + 0, which is lineLength itself.
-    tap[0] = lines[0].tapAt (lineLength[0] + sweepOffset[0][sweepIndex]);
-    tap[5] = lines[5].tapAt (lineLength[5] + sweepOffset[1][sweepIndex]);
+    tap[0] = sweepTap[0][sweepIndex];
+    tap[5] = sweepTap[1][sweepIndex];
     ++sweepIndex;
 
     const int32_t mask = lines[0].mask;
@@ -161,6 +175,13 @@ void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
         data[i] = lines[i].buffer.data();
         a[i] = data[i][(pos - tap[i].whole) & mask];
         b[i] = data[i][(pos - tap[i].whole - 1) & mask];
+#if defined(__SSE2__) || defined(_M_X64)
+        // Eight lines of 64 KB and more do not stay in the first-level cache next to the
+        // rest of the engine: ask early for what this line's read and write reach a few
+        // cache lines from now. A hint only; no sample depends on it.
+        _mm_prefetch (reinterpret_cast<const char*> (data[i] + ((pos + prefetchAhead - tap[i].whole) & mask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (data[i] + ((pos + prefetchAhead) & mask)), _MM_HINT_T0);
+#endif
     }
 
     alignas (16) float w[8];

@@ -55,9 +55,11 @@ struct Reverb
     int32_t diffuserPos = 0;
 
     // The sweep depends on nothing but the rate, so its offsets (in samples, added to
-    // the lengths of lines 0 and 5) are worked out a batch ahead.
+    // the lengths of lines 0 and 5) are worked out a batch ahead, and split into taps
+    // there and again whenever the lengths are set.
     static constexpr int sweepBatch = 32;
     float sweepOffset[2][sweepBatch] {};
+    DelayLine::Tap sweepTap[2][sweepBatch];
     int sweepIndex = sweepBatch;
 
     // Sizes every line for the rate (the only allocation), then resets.
@@ -74,4 +76,5 @@ struct Reverb
 private:
     void splitTaps() noexcept;
     void computeSweepAhead() noexcept;
+    void splitSweep() noexcept;
 };
