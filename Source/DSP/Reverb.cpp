@@ -159,9 +159,10 @@ void Reverb::process (float inL, float inR, float& outL, float& outR) noexcept
 
     if (sweepIndex == sweepBatch)
         computeSweepAhead();
+    // The unswept lines read lineLength + 0, which is lineLength itself: their fixed
+    // taps. Lines 0 and 5 take the batch's.
     DelayLine::Tap tap[8];
     std::copy (std::begin (lineTap), std::end (lineTap), tap);
-    // The unswept lines read lineLength + 0, which is lineLength itself.
     tap[0] = sweepTap[0][sweepIndex];
     tap[5] = sweepTap[1][sweepIndex];
     ++sweepIndex;
