@@ -47,7 +47,21 @@ void FxUnit::prepare (double newSampleRate)
     lastType = -1;
     wowPhase = 0.0f;
     flutterPhase = 0.0f;
+    wobbleIndex = wobbleBatch;
     modPhase = 0.0f;
+}
+
+void FxUnit::computeWobbleAhead() noexcept
+{
+    const float sr = sampleRate;
+    for (int k = 0; k < wobbleBatch; ++k)
+    {
+        advancePhase (wowPhase, 0.55f / sr);
+        advancePhase (flutterPhase, 6.3f / sr);
+        wobbleSine[0][k] = std::sin (dspTwoPi * wowPhase);
+        wobbleSine[1][k] = std::sin (dspTwoPi * flutterPhase);
+    }
+    wobbleIndex = 0;
 }
 
 void FxUnit::clear() noexcept
@@ -153,10 +167,12 @@ void FxUnit::process (float inL, float inR, float timeMs, float& outL, float& ou
 
         case id (FxType::TapeDelay):
         {
-            advancePhase (wowPhase, 0.55f / sr);
-            advancePhase (flutterPhase, 6.3f / sr);
-            const float t = d * (1.0f + 0.0035f * std::sin (dspTwoPi * wowPhase))
-                            + 0.0002f * sr * std::sin (dspTwoPi * flutterPhase);
+            if (wobbleIndex == wobbleBatch)
+                computeWobbleAhead();
+            const float wow = wobbleSine[0][wobbleIndex];
+            const float flutter = wobbleSine[1][wobbleIndex];
+            ++wobbleIndex;
+            const float t = d * (1.0f + 0.0035f * wow) + 0.0002f * sr * flutter;
             const float rL = left.read (t);
             const float rR = right.read (1.003f * t);
             // A touch above unity gain: the clipper, not the feedback, bounds the repeats.
