@@ -1,5 +1,6 @@
 // Cost per sample of the FX unit, one figure per FX type, at 48 kHz with a
-// 375 ms time (the parameter's default) and noise input.
+// 375 ms time (the parameter's default) and noise input; for the types that read
+// the time at every sample, also with a moving one.
 #include "DSP/FxUnit.h"
 #include "DSP/DspTypes.h"
 
@@ -22,7 +23,9 @@ const char* const fxNames[] = {
 };
 static_assert (sizeof (fxNames) / sizeof (fxNames[0]) == static_cast<size_t> (FxType::count), "one name a type");
 
-void fxPerSample (benchmark::State& state)
+// movingTime: the time moves at every sample, as under an FX time modulation, so
+// nothing worked out for one time can be kept for the next sample.
+void runFx (benchmark::State& state, bool movingTime)
 {
     const FlushDenormals flush;
     const auto type = static_cast<int32_t> (state.range (0));
@@ -30,7 +33,7 @@ void fxPerSample (benchmark::State& state)
     unit.prepare (48000.0);
     unit.configure (type, 0.6f, 0.6f, 375.0f);
 
-    std::vector<float> inL (blockSize), inR (blockSize);
+    std::vector<float> inL (blockSize), inR (blockSize), times (blockSize);
     uint32_t seed = 1u;
     for (int n = 0; n < blockSize; ++n)
     {
@@ -38,6 +41,7 @@ void fxPerSample (benchmark::State& state)
         inL[(size_t) n] = static_cast<float> (seed >> 8) / 8388608.0f - 1.0f;
         seed = seed * 1664525u + 1013904223u;
         inR[(size_t) n] = static_cast<float> (seed >> 8) / 8388608.0f - 1.0f;
+        times[(size_t) n] = movingTime ? 375.0f + 0.05f * static_cast<float> (n) : 375.0f;
     }
 
     float sumL = 0.0f, sumR = 0.0f;
@@ -47,7 +51,7 @@ void fxPerSample (benchmark::State& state)
         for (int n = 0; n < blockSize; ++n)
         {
             float l = 0.0f, r = 0.0f;
-            unit.process (inL[(size_t) n], inR[(size_t) n], 375.0f, l, r);
+            unit.process (inL[(size_t) n], inR[(size_t) n], times[(size_t) n], l, r);
             sumL += l;
             sumR += r;
         }
@@ -60,6 +64,11 @@ void fxPerSample (benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (fxNames[type]);
 }
+
+void fxPerSample (benchmark::State& state) { runFx (state, false); }
+void fxPerSampleMovingTime (benchmark::State& state) { runFx (state, true); }
 } // namespace
 
 BENCHMARK (fxPerSample)->DenseRange (1, static_cast<int> (FxType::count) - 1);
+// The delays and the modulation types read the time at every sample.
+BENCHMARK (fxPerSampleMovingTime)->DenseRange (1, 12);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -40,12 +41,27 @@ void FxUnit::prepare (double newSampleRate)
         line.setSize (lineSize);
 
     reverb.prepare (newSampleRate);
+    rateTimeBits = 0xffffffffu; // the step depends on the rate
 
     clear();
     lastType = -1;
     wowPhase = 0.0f;
     flutterPhase = 0.0f;
+    wobbleIndex = wobbleBatch;
     modPhase = 0.0f;
+}
+
+void FxUnit::computeWobbleAhead() noexcept
+{
+    const float sr = sampleRate;
+    for (int k = 0; k < wobbleBatch; ++k)
+    {
+        advancePhase (wowPhase, 0.55f / sr);
+        advancePhase (flutterPhase, 6.3f / sr);
+        wobbleSine[0][k] = std::sin (dspTwoPi * wowPhase);
+        wobbleSine[1][k] = std::sin (dspTwoPi * flutterPhase);
+    }
+    wobbleIndex = 0;
 }
 
 void FxUnit::clear() noexcept
@@ -151,10 +167,12 @@ void FxUnit::process (float inL, float inR, float timeMs, float& outL, float& ou
 
         case id (FxType::TapeDelay):
         {
-            advancePhase (wowPhase, 0.55f / sr);
-            advancePhase (flutterPhase, 6.3f / sr);
-            const float t = d * (1.0f + 0.0035f * std::sin (dspTwoPi * wowPhase))
-                            + 0.0002f * sr * std::sin (dspTwoPi * flutterPhase);
+            if (wobbleIndex == wobbleBatch)
+                computeWobbleAhead();
+            const float wow = wobbleSine[0][wobbleIndex];
+            const float flutter = wobbleSine[1][wobbleIndex];
+            ++wobbleIndex;
+            const float t = d * (1.0f + 0.0035f * wow) + 0.0002f * sr * flutter;
             const float rL = left.read (t);
             const float rR = right.read (1.003f * t);
             // A touch above unity gain: the clipper, not the feedback, bounds the repeats.
@@ -234,10 +252,17 @@ void FxUnit::processModulation (float inL, float inR, float timeMs, float& outL,
 
     const float sr = sampleRate;
 
-    // The time knob sets the LFO rate: 0.05 Hz at 1 ms up to 6.4 Hz at 2 s.
-    const float u = std::clamp (std::log (std::max (timeMs, 1.0f)) / std::log (2000.0f), 0.0f, 1.0f);
-    const float rate = 0.05f * std::exp2 (7.0f * u);
-    advancePhase (modPhase, rate / sr);
+    uint32_t timeBits;
+    std::memcpy (&timeBits, &timeMs, sizeof timeBits);
+    if (timeBits != rateTimeBits)
+    {
+        // The time knob sets the LFO rate: 0.05 Hz at 1 ms up to 6.4 Hz at 2 s.
+        const float u = std::clamp (std::log (std::max (timeMs, 1.0f)) / std::log (2000.0f), 0.0f, 1.0f);
+        const float rate = 0.05f * std::exp2 (7.0f * u);
+        rateStep = rate / sr;
+        rateTimeBits = timeBits;
+    }
+    advancePhase (modPhase, rateStep);
 
     const float p = modPhase;
     const float ms = 0.001f * sr;

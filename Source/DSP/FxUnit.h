@@ -15,8 +15,17 @@ struct FxUnit
     float toneCoef = 0.5f;
     float highpassCoef = 0.01f;
     float modPhase = 0.0f;
+    // The tape wobble's phases at the last sample computed ahead: they run on their own,
+    // so their sines are worked out a batch at a time, off the sample's path.
     float wowPhase = 0.0f;
     float flutterPhase = 0.0f;
+    static constexpr int wobbleBatch = 32;
+    float wobbleSine[2][wobbleBatch] {};
+    int wobbleIndex = wobbleBatch;
+    // The LFO step of the modulation types for the time in rateTimeBits: the time holds
+    // still over most samples, and its log and exp2 are then the last sample's.
+    uint32_t rateTimeBits = 0xffffffffu;  // a NaN no time is (a NaN time is taken as 1 ms)
+    float rateStep = 0.0f;
     int32_t type = 0;
     int32_t lastType = -1;   // -1 forces a clear at the next configure
     DelayLine delay[2];
@@ -39,4 +48,7 @@ struct FxUnit
 
     // Empties the lines and filter states and the reverb; phases keep running.
     void clear() noexcept;
+
+private:
+    void computeWobbleAhead() noexcept;
 };

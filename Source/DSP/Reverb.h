@@ -36,7 +36,7 @@ struct Reverb
     float dampCoef = 0.5f;
     float preDelaySamples = 1.0f;
     float diffusion = 0.7f;
-    float modPhase = 0.0f;
+    float modPhase = 0.0f;   // the sweep's phase at the last sample computed ahead
     DelayLine lines[8];
     DelayLine diffusers[8];
     float dampState[8] {};
@@ -48,6 +48,19 @@ struct Reverb
     // The reads at the fixed lengths above, split once in prepare and configure; lines
     // 0 and 5 are swept and split at every sample.
     DelayLine::Tap lineTap[8], diffuserTap[8], preDelayTap;
+
+    // Every line and every diffuser is written once a sample, so each group shares one
+    // write position; the reverb keeps these and not the lines' own writeIndex.
+    int32_t linePos = 0;
+    int32_t diffuserPos = 0;
+
+    // The sweep depends on nothing but the rate, so its offsets (in samples, added to
+    // the lengths of lines 0 and 5) are worked out a batch ahead, and split into taps
+    // there and again whenever the lengths are set.
+    static constexpr int sweepBatch = 32;
+    float sweepOffset[2][sweepBatch] {};
+    DelayLine::Tap sweepTap[2][sweepBatch];
+    int sweepIndex = sweepBatch;
 
     // Sizes every line for the rate (the only allocation), then resets.
     void prepare (double newSampleRate);
@@ -62,4 +75,6 @@ struct Reverb
 
 private:
     void splitTaps() noexcept;
+    void computeSweepAhead() noexcept;
+    void splitSweep() noexcept;
 };
