@@ -2,6 +2,7 @@
 
 #include "DelayLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -89,7 +90,10 @@ struct FilterState
     }
 
     // The cutoff held within 10 Hz .. 0.45 * sampleRate, as process uses it.
-    float limitedCutoff (float cutoffHz) const noexcept;
+    float limitedCutoff (float cutoffHz) const noexcept
+    {
+        return cutoffHz < 10.0f ? 10.0f : std::min (cutoffHz, 0.45f * sampleRate);
+    }
 
     // Takes over the cached coefficients of another state that already ran this sample
     // on the same type and cutoff, as the two channels of a filter mostly do. Each entry
