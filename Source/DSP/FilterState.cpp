@@ -46,38 +46,6 @@ void FilterState::reset() noexcept
     heldSample = 0.0f;
 }
 
-void FilterState::shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept
-{
-    if (! sameBits (sampleRate, other.sampleRate))
-        return;
-    const float fc = limitedCutoff (cutoffHz);
-    if (! sameBits (fc, gKeyCutoff) && sameBits (fc, other.gKeyCutoff) && sameBits (sampleRate, other.gKeyRate))
-    {
-        gKeyCutoff = other.gKeyCutoff;
-        gKeyRate = other.gKeyRate;
-        gCached = other.gCached;
-    }
-    if (! (type == coefKeyType && sameBits (fc, coefKeyCutoff) && sameBits (sampleRate, coefKeyRate))
-        && type == other.coefKeyType && sameBits (fc, other.coefKeyCutoff) && sameBits (sampleRate, other.coefKeyRate))
-    {
-        coefKeyType = other.coefKeyType;
-        coefKeyCutoff = other.coefKeyCutoff;
-        coefKeyRate = other.coefKeyRate;
-        coefMask = other.coefMask;
-        std::copy (std::begin (other.coef), std::end (other.coef), std::begin (coef));
-    }
-    // The phaser factors are keyed on g itself, which the other state has just used.
-    // The ratios are compared last: they cost the most and nearly always agree.
-    if (other.phaserKey >= 0 && sameBits (other.phaserKeyG, gCached)
-        && ! (phaserKey == other.phaserKey && sameBits (phaserKeyG, other.phaserKeyG))
-        && std::memcmp (phaserSpread, other.phaserSpread, sizeof (phaserSpread)) == 0)
-    {
-        phaserKey = other.phaserKey;
-        phaserKeyG = other.phaserKeyG;
-        std::copy (std::begin (other.phaserFactor), std::end (other.phaserFactor), std::begin (phaserFactor));
-    }
-}
-
 float FilterState::process (float x, int type, float cutoffHz, float resonance, float drive) noexcept
 {
     if (type == Bypass)
