@@ -2,7 +2,8 @@
 // resonance 0.5, 6 dB of drive and noise input: a steady cutoff of 1 kHz, and a
 // cutoff that moves every sample (a smoothed or modulated cutoff, 500 Hz to 2 kHz).
 // Then both channels of one filter with a cutoff modulated every sample, run by the
-// three plain calls or by processFilterPair, the channels at one cutoff or apart.
+// three plain calls or by processFilterPair, the channels at one cutoff or apart; and
+// both at a steady 1200 Hz, as in the default patch.
 #include "DSP/FilterPair.h"
 #include "DSP/FilterState.h"
 #include "DSP/DspTypes.h"
@@ -74,7 +75,8 @@ void filterPairPerSample (benchmark::State& state)
     const FlushDenormals flush;
     const auto type = static_cast<int> (state.range (0));
     const bool pair = state.range (1) != 0;
-    const bool apart = state.range (2) != 0;
+    const bool apart = state.range (2) == 1;
+    const bool steady = state.range (2) == 2;
     FilterState left, right;
     left.prepare (48000.0);
     right.prepare (48000.0);
@@ -91,8 +93,8 @@ void filterPairPerSample (benchmark::State& state)
     for (int n = 0; n < blockSize; ++n)
     {
         const float c = 1000.0f * std::exp2 (2.0f * std::sin (6.2831855f * 4.0f * static_cast<float> (n) / blockSize));
-        cutoff[(size_t) (2 * n)] = c;
-        cutoff[(size_t) (2 * n + 1)] = apart ? 1.25f * c : c;
+        cutoff[(size_t) (2 * n)] = steady ? 1200.0f : c;
+        cutoff[(size_t) (2 * n + 1)] = steady ? 1200.0f : (apart ? 1.25f * c : c);
     }
 
     const float drive[2] = { 1.9952623f, 1.9952623f }; // 6 dB
@@ -123,9 +125,9 @@ void filterPairPerSample (benchmark::State& state)
     state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (std::string (filterNames[type]) + (pair ? ", pair" : ", three calls")
-                    + (apart ? ", cutoffs apart" : ", one cutoff"));
+                    + (steady ? ", steady" : apart ? ", cutoffs apart" : ", one cutoff"));
 }
 } // namespace
 
 BENCHMARK (filterPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, static_cast<int> (numFilterTypes) - 1, 1), { 0, 1 } });
-BENCHMARK (filterPairPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, static_cast<int> (numFilterTypes) - 1, 1), { 0, 1 }, { 0, 1 } });
+BENCHMARK (filterPairPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, static_cast<int> (numFilterTypes) - 1, 1), { 0, 1 }, { 0, 1, 2 } });

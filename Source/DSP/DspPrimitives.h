@@ -6,6 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+// For the per-sample kernels that must go inline even where the compiler would keep one
+// out-of-line copy: the two-channel filter entry point wants both channels' code side by
+// side, with the type a constant.
+#if defined(__GNUC__)
+ #define VINDREL_FILTER_INLINE inline __attribute__ ((always_inline))
+ #define VINDREL_FILTER_NOINLINE __attribute__ ((noinline))
+#elif defined(_MSC_VER)
+ #define VINDREL_FILTER_INLINE __forceinline
+ #define VINDREL_FILTER_NOINLINE __declspec (noinline)
+#else
+ #define VINDREL_FILTER_INLINE inline
+ #define VINDREL_FILTER_NOINLINE
+#endif
+
 inline constexpr float dspPi = 3.1415927f;
 inline constexpr float dspTwoPi = 6.2831855f;
 

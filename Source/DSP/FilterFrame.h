@@ -12,16 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The frame and the kernels go inline even where the compiler would keep one copy: with
-// the type a constant, each case of the two-channel entry point is straight code.
-#if defined(__GNUC__)
- #define VINDREL_FILTER_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define VINDREL_FILTER_INLINE __forceinline
-#else
- #define VINDREL_FILTER_INLINE inline
-#endif
-
 // The types that derive every frequency they use from fc themselves: they skip the
 // main tangent, which changes nothing since g is a pure function of fc and the rate.
 inline bool filterUsesMainG (int type) noexcept

@@ -12,12 +12,10 @@
 namespace ladderDetail
 {
 // The coefficients are a pure function of (kind, g, r): kept in the state, worked out
-// again only when one of them changes, with the same expressions as before.
-inline const FilterState::LadderCoefficients& ladderCoefficients (FilterState& state, int kind, float g, float r) noexcept
+// again only when one of them changes, with the same expressions as before. The refresh
+// stays out of line so that the kernels around it stay small.
+inline VINDREL_FILTER_NOINLINE void refreshLadderCoefficients (FilterState::LadderCoefficients& c, int kind, float g, float r) noexcept
 {
-    auto& c = state.ladderCoef;
-    if (c.kind == kind && FilterState::sameBits (g, c.keyG) && FilterState::sameBits (r, c.keyR))
-        return c;
     c.kind = kind;
     c.keyG = g;
     c.keyR = r;
@@ -27,13 +25,20 @@ inline const FilterState::LadderCoefficients& ladderCoefficients (FilterState& s
     c.G2 = c.G * c.G;
     c.G3 = c.G2 * c.G;
     c.denominator = kind == 0 ? 1.0f + c.fb * c.G3 * c.G : 1.0f + c.fb * c.G2 * c.G;
+}
+
+VINDREL_FILTER_INLINE const FilterState::LadderCoefficients& ladderCoefficients (FilterState& state, int kind, float g, float r) noexcept
+{
+    auto& c = state.ladderCoef;
+    if (! (c.kind == kind && FilterState::sameBits (g, c.keyG) && FilterState::sameBits (r, c.keyR)))
+        refreshLadderCoefficients (c, kind, g, r);
     return c;
 }
 } // namespace ladderDetail
 
 // One sample through the four-pole ladder on state.ladder (types 21 to 24); the
 // type picks the output tap.
-inline float ladderTick (FilterState& state, float x, float g, float r, int type) noexcept
+VINDREL_FILTER_INLINE float ladderTick (FilterState& state, float x, float g, float r, int type) noexcept
 {
     float* l = state.ladder;
     const auto& c = ladderDetail::ladderCoefficients (state, 0, g, r);
@@ -58,7 +63,7 @@ inline float ladderTick (FilterState& state, float x, float g, float r, int type
 }
 
 // One sample through the three-pole diode ladder on state.ladder[0..2] (type 25).
-inline float diodeTick (FilterState& state, float x, float g, float r) noexcept
+VINDREL_FILTER_INLINE float diodeTick (FilterState& state, float x, float g, float r) noexcept
 {
     float* l = state.ladder;
     const auto& c = ladderDetail::ladderCoefficients (state, 1, g, r);
