@@ -40,25 +40,52 @@ inline float phaserChain (FilterState& state, float x, float r, int n) noexcept
 
 namespace phaserDetail
 {
-// The two chains as two lanes: per lane the operations of phaserChain in its order.
+// The two chains as two lanes. Each stage's output 2 l - u is latency bound along u;
+// it is formed here as (2 s + d 2a) - u, which skips one step of that chain: 2 s and
+// 2 a are exact, so 2 s + d 2a is 2 (s + d a) = 2 l rounded once, the same number,
+// except where a value leaves the normal range (subnormal, flushed to zero, overflow).
+// Every stage checks that it is the same bits as 2 l; if any stage of the sample is not,
+// the sample runs again from its saved states the plain way, so the result is that of
+// phaserChain on each state, always.
 template <int n>
 inline void chainPair (FilterState& a, FilterState& b, float& xa, float& xb, float ra, float rb) noexcept
 {
     const float ua = xa + 0.92f * ra * a.phaserFeedback;
     const float ub = xb + 0.92f * rb * b.phaserFeedback;
 #if defined(__SSE2__) || defined(_M_X64)
+    float savedA[n], savedB[n];
+    for (int i = 0; i < n; ++i)
+    {
+        savedA[i] = a.allpass[i];
+        savedB[i] = b.allpass[i];
+    }
     __m128 u = _mm_unpacklo_ps (_mm_set_ss (ua), _mm_set_ss (ub));
     const __m128 two = _mm_set1_ps (2.0f);
+    __m128i same = _mm_set1_epi32 (-1);
     for (int i = 0; i < n; ++i)
     {
         const __m128 f = _mm_unpacklo_ps (_mm_load_ss (a.phaserFactor + i), _mm_load_ss (b.phaserFactor + i));
         const __m128 s = _mm_unpacklo_ps (_mm_load_ss (a.allpass + i), _mm_load_ss (b.allpass + i));
-        const __m128 v = _mm_mul_ps (_mm_sub_ps (u, s), f);
+        const __m128 d = _mm_sub_ps (u, s);
+        const __m128 v = _mm_mul_ps (d, f);
         const __m128 l = _mm_add_ps (s, v);
         const __m128 next = _mm_add_ps (l, v);
         _mm_store_ss (a.allpass + i, next);
         _mm_store_ss (b.allpass + i, _mm_shuffle_ps (next, next, _MM_SHUFFLE (1, 1, 1, 1)));
-        u = _mm_sub_ps (_mm_mul_ps (two, l), u);
+        const __m128 twiceL = _mm_add_ps (_mm_add_ps (s, s), _mm_mul_ps (d, _mm_add_ps (f, f)));
+        same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm_castps_si128 (twiceL), _mm_castps_si128 (_mm_mul_ps (two, l))));
+        u = _mm_sub_ps (twiceL, u);
+    }
+    if ((_mm_movemask_ps (_mm_castsi128_ps (same)) & 3) != 3)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            a.allpass[i] = savedA[i];
+            b.allpass[i] = savedB[i];
+        }
+        xa = phaserChain (a, xa, ra, n);
+        xb = phaserChain (b, xb, rb, n);
+        return;
     }
     const float outA = _mm_cvtss_f32 (u);
     const float outB = _mm_cvtss_f32 (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)));

@@ -236,3 +236,45 @@ TEST (FilterPair, TypesOutsideTheRangeMatchThePlainCalls)
     for (int type : { -1, static_cast<int> (numFilterTypes), 1000 })
         expectPairMatchesPlainCalls (type, Scene::apartSwept, 48000.0, true);
 }
+
+// The two-lane phaser forms each stage's output in a way that agrees with the plain one
+// while the values stay in the normal range, and checks it. States and input down in the
+// subnormal range (and flushed to zero, as the processor runs) take the plain way, so the
+// results still agree to the bit.
+TEST (FilterPair, PhasersMatchThePlainCallsWithTinyStates)
+{
+    for (int type : { Phaser4, Phaser8, Phaser12 })
+        for (bool flush : { false, true })
+            for (float scale : { 1.0e-36f, 1.0e-38f, 4.0e-39f, 1.0e-40f, 1.0e-44f })
+            {
+                SCOPED_TRACE (testing::Message() << "type " << type << ", scale " << scale << (flush ? ", flush to zero" : ""));
+                const FloatMode mode (flush);
+                Noise noise;
+                FilterState pairL, pairR, plainL, plainR;
+                for (auto* s : { &pairL, &pairR, &plainL, &plainR })
+                    s->prepare (48000.0);
+                for (int i = 0; i < 12; ++i)
+                {
+                    pairL.allpass[i] = plainL.allpass[i] = scale * noise.next();
+                    pairR.allpass[i] = plainR.allpass[i] = scale * noise.next();
+                }
+                pairL.phaserFeedback = plainL.phaserFeedback = scale * noise.next();
+                for (int n = 0; n < 400; ++n)
+                {
+                    const float c = 1500.0f * std::exp2 (2.0f * std::sin (0.05f * static_cast<float> (n)));
+                    const float cutoff[2] = { c, n % 50 < 25 ? c : 0.7f * c };
+                    const float resonance[2] = { 0.9f, 0.5f };
+                    const float drive[2] = { 1.0f, 1.0f };
+                    const float in[2] = { n % 3 == 0 ? scale * noise.next() : 0.0f, 0.0f };
+                    float xL = in[0], xR = in[1];
+                    processFilterPair (pairL, pairR, xL, xR, type, cutoff, resonance, drive);
+                    const float yL = plainL.process (in[0], type, cutoff[0], resonance[0], drive[0]);
+                    plainR.shareCoefficientsFrom (plainL, type, cutoff[1]);
+                    const float yR = plainR.process (in[1], type, cutoff[1], resonance[1], drive[1]);
+                    ASSERT_EQ (bitsOf (xL), bitsOf (yL)) << "left, sample " << n;
+                    ASSERT_EQ (bitsOf (xR), bitsOf (yR)) << "right, sample " << n;
+                    ASSERT_EQ (stateBits (pairL), stateBits (plainL)) << "left state, sample " << n;
+                    ASSERT_EQ (stateBits (pairR), stateBits (plainR)) << "right state, sample " << n;
+                }
+            }
+}
