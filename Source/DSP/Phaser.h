@@ -2,6 +2,8 @@
 
 #include "FilterState.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 #endif
@@ -20,9 +22,9 @@ inline constexpr float phaserMaxStepRatio = 1.0905077f;
 // makes phaserFactor current for g, row t and n stages. Updates phaserG.
 void phaserPrepareStages (FilterState& state, float g, int n, int t) noexcept;
 
-// The second half: the input with its feedback through the n stages, whose factors
-// phaserPrepareStages has made current. Updates allpass and phaserFeedback.
-inline float phaserChain (FilterState& state, float x, float r, int n) noexcept
+// The second half, the plain way: the input with its feedback through the n stages,
+// whose factors phaserPrepareStages has made current. Updates allpass and phaserFeedback.
+inline float phaserChainPlain (FilterState& state, float x, float r, int n) noexcept
 {
     float u = x + 0.92f * r * state.phaserFeedback;
     for (int i = 0; i < n; ++i)
@@ -33,6 +35,39 @@ inline float phaserChain (FilterState& state, float x, float r, int n) noexcept
         const float l = s + v;
         state.allpass[i] = l + v;
         u = 2.0f * l - u;
+    }
+    state.phaserFeedback = u;
+    return (u + x) / 2.0f;
+}
+
+// The same, with each stage's output 2 l - u formed as (2 s + d 2a) - u, one step
+// shorter along the chain through u. 2 s and 2 a are exact, so 2 s + d 2a is 2 (s + d a)
+// = 2 l rounded once, the same number, as long as the values stay in the normal range
+// (subnormal, flushed to zero or overflowing values can differ). Every stage checks
+// that it is the same bits as 2 l; where any is not, the sample runs again from its
+// saved states the plain way. The result is always phaserChainPlain's.
+inline float phaserChain (FilterState& state, float x, float r, int n) noexcept
+{
+    float saved[12];
+    std::memcpy (saved, state.allpass, sizeof saved);
+    float u = x + 0.92f * r * state.phaserFeedback;
+    bool same = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = state.phaserFactor[i];
+        const float s = state.allpass[i];
+        const float d = u - s;
+        const float v = d * a;
+        const float l = s + v;
+        state.allpass[i] = l + v;
+        const float twiceL = (s + s) + d * (a + a);
+        same = same & FilterState::sameBits (twiceL, 2.0f * l);
+        u = twiceL - u;
+    }
+    if (! same)
+    {
+        std::memcpy (state.allpass, saved, sizeof saved);
+        return phaserChainPlain (state, x, r, n);
     }
     state.phaserFeedback = u;
     return (u + x) / 2.0f;
@@ -83,8 +118,8 @@ inline void chainPair (FilterState& a, FilterState& b, float& xa, float& xb, flo
             a.allpass[i] = savedA[i];
             b.allpass[i] = savedB[i];
         }
-        xa = phaserChain (a, xa, ra, n);
-        xb = phaserChain (b, xb, rb, n);
+        xa = phaserChainPlain (a, xa, ra, n);
+        xb = phaserChainPlain (b, xb, rb, n);
         return;
     }
     const float outA = _mm_cvtss_f32 (u);
