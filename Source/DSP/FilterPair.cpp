@@ -15,7 +15,7 @@ namespace
 // Types 1 to 26. The type is a constant here, so both kernels are straight code side by
 // side and the two latency chains overlap.
 template <int type>
-void mainTypePair (FilterState& left, FilterState& right, float& xL, float& xR,
+VINDREL_FILTER_NOINLINE void mainTypePair (FilterState& left, FilterState& right, float& xL, float& xR,
                    const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
 {
     const auto inL = filterFrameInput (left, xL, cutoffHz[0], resonance[0], drive[0]);
@@ -32,7 +32,7 @@ void mainTypePair (FilterState& left, FilterState& right, float& xL, float& xR,
 
 // The stage factors are the phaser's cache entry: the left channel's are current
 // before the share, then both chains run as two lanes.
-void phaserPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
+VINDREL_FILTER_NOINLINE void phaserPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
                  const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
 {
     const int t = type - Phaser4;
@@ -49,7 +49,7 @@ void phaserPair (FilterState& left, FilterState& right, float& xL, float& xR, in
     xR = filterCheckedOutput (right, yR);
 }
 
-void formantPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
+VINDREL_FILTER_NOINLINE void formantPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
                   const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
 {
     const auto inL = filterFrameInput (left, xL, cutoffHz[0], resonance[0], drive[0]);
@@ -69,8 +69,8 @@ void formantPair (FilterState& left, FilterState& right, float& xL, float& xR, i
 }
 } // namespace
 
-void processFilterPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
-                        const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
+void processFilterPairOwnPath (FilterState& left, FilterState& right, float& xL, float& xR, int type,
+                               const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
 {
     switch (type)
     {
@@ -103,8 +103,7 @@ void processFilterPair (FilterState& left, FilterState& right, float& xL, float&
             return;
 
         default:
-            // The other types keep their cache entries in their kernels: the left one
-            // runs in full before the share.
+            // Not reached: filterPairHasOwnPath holds for the type.
             xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
             right.shareCoefficientsFrom (left, type, cutoffHz[1]);
             xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
