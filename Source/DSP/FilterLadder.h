@@ -12,9 +12,8 @@
 namespace ladderDetail
 {
 // The coefficients are a pure function of (kind, g, r): kept in the state, worked out
-// again only when one of them changes, with the same expressions as before. The refresh
-// stays out of line so that the kernels around it stay small.
-inline VINDREL_FILTER_NOINLINE void refreshLadderCoefficients (FilterState::LadderCoefficients& c, int kind, float g, float r) noexcept
+// again only when one of them changes, with the same expressions as before.
+inline void refreshLadderCoefficients (FilterState::LadderCoefficients& c, int kind, float g, float r) noexcept
 {
     c.kind = kind;
     c.keyG = g;
