@@ -1,6 +1,10 @@
 // Cost per sample of the filter kernel, two figures per filter type, at 48 kHz with
 // resonance 0.5, 6 dB of drive and noise input: a steady cutoff of 1 kHz, and a
 // cutoff that moves every sample (a smoothed or modulated cutoff, 500 Hz to 2 kHz).
+// Then both channels of one filter with a cutoff modulated every sample, run by the
+// three plain calls or by processFilterPair, the channels at one cutoff or apart; and
+// both at a steady 1200 Hz, as in the default patch.
+#include "DSP/FilterPair.h"
 #include "DSP/FilterState.h"
 #include "DSP/DspTypes.h"
 
@@ -65,6 +69,65 @@ void filterPerSample (benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (std::string (filterNames[type]) + (swept ? ", swept" : ", steady"));
 }
+
+void filterPairPerSample (benchmark::State& state)
+{
+    const FlushDenormals flush;
+    const auto type = static_cast<int> (state.range (0));
+    const bool pair = state.range (1) != 0;
+    const bool apart = state.range (2) == 1;
+    const bool steady = state.range (2) == 2;
+    FilterState left, right;
+    left.prepare (48000.0);
+    right.prepare (48000.0);
+
+    std::vector<float> input (2 * blockSize);
+    uint32_t seed = 7u;
+    for (auto& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.5f * (static_cast<float> (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    // Two octaves either way at 375 Hz, like an LFO or oscillator FM on the cutoff.
+    std::vector<float> cutoff (2 * blockSize);
+    for (int n = 0; n < blockSize; ++n)
+    {
+        const float c = 1000.0f * std::exp2 (2.0f * std::sin (6.2831855f * 4.0f * static_cast<float> (n) / blockSize));
+        cutoff[(size_t) (2 * n)] = steady ? 1200.0f : c;
+        cutoff[(size_t) (2 * n + 1)] = steady ? 1200.0f : (apart ? 1.25f * c : c);
+    }
+
+    const float drive[2] = { 1.9952623f, 1.9952623f }; // 6 dB
+    const float resonance[2] = { 0.5f, 0.5f };
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        for (int n = 0; n < blockSize; ++n)
+        {
+            float xL = input[(size_t) (2 * n)], xR = input[(size_t) (2 * n + 1)];
+            const float cutoffHz[2] = { cutoff[(size_t) (2 * n)], cutoff[(size_t) (2 * n + 1)] };
+            if (pair)
+            {
+                processFilterPair (left, right, xL, xR, type, cutoffHz, resonance, drive);
+            }
+            else
+            {
+                xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
+                right.shareCoefficientsFrom (left, type, cutoffHz[1]);
+                xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
+            }
+            sum += xL + xR;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (std::string (filterNames[type]) + (pair ? ", pair" : ", three calls")
+                    + (steady ? ", steady" : apart ? ", cutoffs apart" : ", one cutoff"));
+}
 } // namespace
 
 BENCHMARK (filterPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, static_cast<int> (numFilterTypes) - 1, 1), { 0, 1 } });
+BENCHMARK (filterPairPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, static_cast<int> (numFilterTypes) - 1, 1), { 0, 1 }, { 0, 1, 2 } });

@@ -1,6 +1,9 @@
 // Cost per sample of the phasers when their cutoff jumps: steady (no jump), a 1 kHz
 // square FM of four octaves either way (a jump every 22 samples) and a new random
-// cutoff at every sample (every step a jump), at 48 kHz with noise input.
+// cutoff at every sample (every step a jump), at 48 kHz with noise input. Then both
+// channels of one phaser under the same cutoffs (the right one an octave up for the
+// random cutoffs), by the three plain calls or by processFilterPair.
+#include "DSP/FilterPair.h"
 #include "DSP/FilterState.h"
 #include "DSP/DspTypes.h"
 
@@ -10,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 
@@ -57,6 +61,62 @@ void phaserWithJumps (benchmark::State& state)
     static const char* const names[] = { "steady", "square FM", "random cutoffs" };
     state.SetLabel (names[modulation]);
 }
+
+void phaserPairWithJumps (benchmark::State& state)
+{
+    const FlushDenormals flush;
+    const auto type = static_cast<int> (state.range (0));
+    const auto modulation = state.range (1); // 0 steady, 1 square FM, 2 random cutoffs
+    const bool pair = state.range (2) != 0;
+    FilterState left, right;
+    left.prepare (sr);
+    right.prepare (sr);
+
+    std::vector<float> input (2 * blockSize), cutoff (2 * blockSize);
+    uint32_t seed = 7u;
+    for (int n = 0; n < blockSize; ++n)
+    {
+        input[(size_t) (2 * n)] = 0.25f * nextNoise (seed);
+        input[(size_t) (2 * n + 1)] = 0.25f * nextNoise (seed);
+        const bool high = std::fmod (n * 1000.0 / sr, 1.0) < 0.5;
+        const float c = modulation == 0 ? 200.0f
+                      : modulation == 1 ? (high ? 3200.0f : 12.5f)
+                                        : std::exp2 (3.3f + 11.2f * (0.5f * nextNoise (seed) + 0.5f));
+        cutoff[(size_t) (2 * n)] = c;
+        cutoff[(size_t) (2 * n + 1)] = modulation == 2 ? 2.0f * c : c;
+    }
+
+    const float resonance[2] = { 1.0f, 1.0f };
+    const float drive[2] = { 1.0f, 1.0f };
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        for (int n = 0; n < blockSize; ++n)
+        {
+            float xL = input[(size_t) (2 * n)], xR = input[(size_t) (2 * n + 1)];
+            const float cutoffHz[2] = { cutoff[(size_t) (2 * n)], cutoff[(size_t) (2 * n + 1)] };
+            if (pair)
+            {
+                processFilterPair (left, right, xL, xR, type, cutoffHz, resonance, drive);
+            }
+            else
+            {
+                xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
+                right.shareCoefficientsFrom (left, type, cutoffHz[1]);
+                xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
+            }
+            sum += xL + xR;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    static const char* const names[] = { "steady", "square FM", "random cutoffs" };
+    state.SetLabel (std::string (names[modulation]) + (pair ? ", pair" : ", three calls"));
+}
 } // namespace
 
 BENCHMARK (phaserWithJumps)->ArgsProduct ({ { Phaser4, Phaser8, Phaser12 }, { 0, 1, 2 } });
+BENCHMARK (phaserPairWithJumps)->ArgsProduct ({ { Phaser4, Phaser8, Phaser12 }, { 0, 1, 2 }, { 0, 1 } });

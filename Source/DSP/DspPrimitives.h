@@ -6,13 +6,27 @@
 #include <algorithm>
 #include <cmath>
 
+// For the per-sample kernels that must go inline even where the compiler would keep one
+// out-of-line copy: the two-channel filter entry point wants both channels' code side by
+// side, with the type a constant.
+#if defined(__GNUC__)
+ #define VINDREL_FILTER_INLINE inline __attribute__ ((always_inline))
+ #define VINDREL_FILTER_NOINLINE __attribute__ ((noinline))
+#elif defined(_MSC_VER)
+ #define VINDREL_FILTER_INLINE __forceinline
+ #define VINDREL_FILTER_NOINLINE __declspec (noinline)
+#else
+ #define VINDREL_FILTER_INLINE inline
+ #define VINDREL_FILTER_NOINLINE
+#endif
+
 inline constexpr float dspPi = 3.1415927f;
 inline constexpr float dspTwoPi = 6.2831855f;
 
 // Rational soft clipper: slope 1 at 0, exactly +-1 from +-3 on, no transcendental call.
 // A NaN passes through (neither comparison holds), so the filter kernel's blow-up
 // check still sees it instead of a full-scale 1.
-inline float softClip (float x) noexcept
+VINDREL_FILTER_INLINE float softClip (float x) noexcept
 {
     const float a = x < -3.0f ? -3.0f : (x > 3.0f ? 3.0f : x);
     const float a2 = a * a;
@@ -30,7 +44,7 @@ struct SvfOutputs
 // state), with g = tan(pi f / sr) and damping k = 1/Q. The stage is updated as usual
 // and the raw band and low outputs are handed back; a caller that saturates an
 // integrator rewrites the state afterwards.
-inline SvfOutputs svfStep (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE SvfOutputs svfStep (float* stage, float x, float g, float k) noexcept
 {
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
@@ -45,29 +59,29 @@ inline SvfOutputs svfStep (float* stage, float x, float g, float k) noexcept
     return { band, low };
 }
 
-inline float svfLowpass (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE float svfLowpass (float* stage, float x, float g, float k) noexcept
 {
     return svfStep (stage, x, g, k).low;
 }
 
-inline float svfHighpass (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE float svfHighpass (float* stage, float x, float g, float k) noexcept
 {
     const auto s = svfStep (stage, x, g, k);
     return x - k * s.band - s.low;
 }
 
 // Scaled by k so that the centre gain is 1 whatever the damping.
-inline float svfBandpass (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE float svfBandpass (float* stage, float x, float g, float k) noexcept
 {
     return k * svfStep (stage, x, g, k).band;
 }
 
-inline float svfNotch (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE float svfNotch (float* stage, float x, float g, float k) noexcept
 {
     return x - k * svfStep (stage, x, g, k).band;
 }
 
-inline float svfAllpass (float* stage, float x, float g, float k) noexcept
+VINDREL_FILTER_INLINE float svfAllpass (float* stage, float x, float g, float k) noexcept
 {
     return x - 2.0f * k * svfStep (stage, x, g, k).band;
 }
@@ -120,7 +134,7 @@ inline float highShelf (float* stage, float x, float g, float gainDb) noexcept
 
 // Trapezoidal one-pole with a precomputed G = g / (1 + g); the ladder and diode
 // stages share one G across their poles.
-inline float onePoleStep (float& s, float x, float G) noexcept
+VINDREL_FILTER_INLINE float onePoleStep (float& s, float x, float G) noexcept
 {
     const float v = (x - s) * G;
     const float y = s + v;
@@ -129,7 +143,7 @@ inline float onePoleStep (float& s, float x, float G) noexcept
 }
 
 // Trapezoidal one-pole lowpass; its highpass is x minus the result.
-inline float onePoleLowpass (float& s, float x, float g) noexcept
+VINDREL_FILTER_INLINE float onePoleLowpass (float& s, float x, float g) noexcept
 {
     return onePoleStep (s, x, g / (1.0f + g));
 }

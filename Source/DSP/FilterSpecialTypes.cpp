@@ -43,19 +43,7 @@ float quantise (float x, float step) noexcept
 float formantTypeTick (FilterState& state, float x, int type, float fc, float r) noexcept
 {
     if (! state.coefficientsCurrent (type, fc))
-        formantCoefficients (state.coef, state.sampleRate, type - FormantA, 0.0f, fc / 1000.0f);
-    return formantBank (state, x, state.coef, r);
-}
-
-float vocalMorphTick (FilterState& state, float x, float fc, float r) noexcept
-{
-    if (! state.coefficientsCurrent (VocalMorph, fc))
-    {
-        const float p = limited (std::log2 (fc / 20.0f) / std::log2 (1000.0f), 0.0f, 0.999f);
-        const float q = 4.0f * p;
-        const int v = static_cast<int> (q);
-        formantCoefficients (state.coef, state.sampleRate, v, q - static_cast<float> (v), 1.0f);
-    }
+        formantTypeCoefficients (state.coef, state.sampleRate, type, fc);
     return formantBank (state, x, state.coef, r);
 }
 
@@ -241,9 +229,8 @@ float processSpecialType (FilterState& state, int type, float x, float fc, float
         case FormantI:
         case FormantO:
         case FormantU:
-            return formantTypeTick (state, x, type, fc, r);
         case VocalMorph:
-            return vocalMorphTick (state, x, fc, r);
+            return formantTypeTick (state, x, type, fc, r);
 
         case MShape:
         {

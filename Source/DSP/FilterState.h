@@ -2,8 +2,10 @@
 
 #include "DelayLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 // State of one filter on one channel. Every type shares these arrays: changing the
@@ -89,13 +91,16 @@ struct FilterState
     }
 
     // The cutoff held within 10 Hz .. 0.45 * sampleRate, as process uses it.
-    float limitedCutoff (float cutoffHz) const noexcept;
+    float limitedCutoff (float cutoffHz) const noexcept
+    {
+        return cutoffHz < 10.0f ? 10.0f : std::min (cutoffHz, 0.45f * sampleRate);
+    }
 
     // Takes over the cached coefficients of another state that already ran this sample
     // on the same type and cutoff, as the two channels of a filter mostly do. Each entry
     // is a pure function of its key (same rate, same phaser ratios), so an entry copied
     // with its key gives exactly what computing it here would.
-    void shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept;
+    inline void shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept;
 
     // Forgets every cached coefficient, the main g included, so that the next sample
     // computes them afresh. Results do not change: the tests use it to prove that.
@@ -109,3 +114,35 @@ struct FilterState
         ladderCoef.kind = -1;
     }
 };
+
+inline void FilterState::shareCoefficientsFrom (const FilterState& other, int type, float cutoffHz) noexcept
+{
+    if (! sameBits (sampleRate, other.sampleRate))
+        return;
+    const float fc = limitedCutoff (cutoffHz);
+    if (! sameBits (fc, gKeyCutoff) && sameBits (fc, other.gKeyCutoff) && sameBits (sampleRate, other.gKeyRate))
+    {
+        gKeyCutoff = other.gKeyCutoff;
+        gKeyRate = other.gKeyRate;
+        gCached = other.gCached;
+    }
+    if (! (type == coefKeyType && sameBits (fc, coefKeyCutoff) && sameBits (sampleRate, coefKeyRate))
+        && type == other.coefKeyType && sameBits (fc, other.coefKeyCutoff) && sameBits (sampleRate, other.coefKeyRate))
+    {
+        coefKeyType = other.coefKeyType;
+        coefKeyCutoff = other.coefKeyCutoff;
+        coefKeyRate = other.coefKeyRate;
+        coefMask = other.coefMask;
+        std::copy (std::begin (other.coef), std::end (other.coef), std::begin (coef));
+    }
+    // The phaser factors are keyed on g itself, which the other state has just used.
+    // The ratios are compared last: they cost the most and nearly always agree.
+    if (other.phaserKey >= 0 && sameBits (other.phaserKeyG, gCached)
+        && ! (phaserKey == other.phaserKey && sameBits (phaserKeyG, other.phaserKeyG))
+        && std::memcmp (phaserSpread, other.phaserSpread, sizeof (phaserSpread)) == 0)
+    {
+        phaserKey = other.phaserKey;
+        phaserKeyG = other.phaserKeyG;
+        std::copy (std::begin (other.phaserFactor), std::end (other.phaserFactor), std::begin (phaserFactor));
+    }
+}

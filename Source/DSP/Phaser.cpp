@@ -62,7 +62,7 @@ void fillStageFactors (FilterState& state, float g, int n, int t) noexcept
 }
 } // namespace
 
-float phaserTick (FilterState& state, float x, float g, float r, int n, int t) noexcept
+void phaserPrepareStages (FilterState& state, float g, int n, int t) noexcept
 {
     const float lastG = state.phaserG;
     state.phaserG = g;
@@ -80,17 +80,10 @@ float phaserTick (FilterState& state, float x, float g, float r, int n, int t) n
 
     if (! factorsKnown)
         fillStageFactors (state, g, n, t);
+}
 
-    float u = x + 0.92f * r * state.phaserFeedback;
-    for (int i = 0; i < n; ++i)
-    {
-        const float a = state.phaserFactor[i];
-        const float s = state.allpass[i];
-        const float v = (u - s) * a;
-        const float l = s + v;
-        state.allpass[i] = l + v;
-        u = 2.0f * l - u;
-    }
-    state.phaserFeedback = u;
-    return (u + x) / 2.0f;
+float phaserTick (FilterState& state, float x, float g, float r, int n, int t) noexcept
+{
+    phaserPrepareStages (state, g, n, t);
+    return phaserChain (state, x, r, n);
 }
