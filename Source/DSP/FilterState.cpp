@@ -61,3 +61,11 @@ float FilterState::process (float x, int type, float cutoffHz, float resonance, 
                                                               : filterMainKernel (*this, type, x, g, r);
     return filterCheckedOutput (*this, y);
 }
+
+bool FilterState::copyRunningStateFrom (const FilterState& other) noexcept
+{
+    if (comb.buffer.size() != other.comb.buffer.size())
+        return false;
+    *this = other; // equal sizes: the vector copies into the storage it has
+    return true;
+}

@@ -38,6 +38,11 @@ struct FilterState
     // Clears every running state; the rate, comb length and phaser ratios stay.
     void reset() noexcept;
 
+    // Becomes a copy of other, caches included. The comb lines of two states prepared at
+    // one rate have one size, so the copy reuses this state's storage and allocates
+    // nothing; with lines of different sizes nothing is copied and false comes back.
+    bool copyRunningStateFrom (const FilterState& other) noexcept;
+
     // One sample through the given type. Non-finite or runaway output resets the
     // state and yields 0 for that sample.
     float process (float x, int type, float cutoffHz, float resonance, float drive) noexcept;

@@ -9,6 +9,8 @@ void VindrelProcessor::prepareToPlay (double newSampleRate, int)
     for (auto& filter : filters)
         for (auto& channel : filter)
             channel.prepare (newSampleRate);
+    // Both channels start from one cleared state.
+    filterMirrored[0] = filterMirrored[1] = true;
 
     for (auto& unit : distortion)
         unit.prepare (newSampleRate);

@@ -74,7 +74,19 @@ forcedinline void VindrelProcessor::filterPairSample (const FilterRun& run, floa
         const float reso[2] = { l.resonance, r.resonance };
         const float drive[2] = { l.driveGain, r.driveGain };
         float yL = left, yR = right;
-        processFilterPair (filters[n][0], filters[n][1], yL, yR, run.type, cutoffHz, reso, drive);
+        // The same input and settings on a mirrored pair: the right would do what the left does.
+        if (filterMirrored[n] && FilterState::sameBits (yL, yR) && FilterState::sameBits (l.cutoffHz, r.cutoffHz)
+            && FilterState::sameBits (l.resonance, r.resonance) && FilterState::sameBits (l.driveGain, r.driveGain))
+        {
+            yL = filters[n][0].process (yL, run.type, l.cutoffHz, l.resonance, l.driveGain);
+            yR = yL;
+        }
+        else
+        {
+            if (filterMirrored[n])
+                partFilterChannels (n);
+            processFilterPair (filters[n][0], filters[n][1], yL, yR, run.type, cutoffHz, reso, drive);
+        }
         left += (yL - left) * l.wet;
         right += (yR - right) * r.wet;
     }
@@ -90,6 +102,12 @@ forcedinline void VindrelProcessor::filterPairSample (const FilterRun& run, floa
     const float p = clampTo (f.pan[n] + view.sumLeft[row + 5][i], -1.0f, 1.0f);
     left *= std::min (1.0f - p, 1.0f) * g;
     right *= std::min (1.0f + p, 1.0f) * g;
+}
+
+void VindrelProcessor::partFilterChannels (int n) noexcept
+{
+    filters[n][1].copyRunningStateFrom (filters[n][0]);
+    filterMirrored[n] = false;
 }
 
 FilterRun VindrelProcessor::prepareFilterRun (int n, int type, const ChainView& view) noexcept
@@ -164,6 +182,10 @@ void VindrelProcessor::runFilters (int routing, const int (&types)[2], ChainChun
 void VindrelProcessor::runSplitFilters (const int (&types)[2], float* left, float* right, int count,
                                         const ChainView& view) noexcept
 {
+    // Each filter runs on one channel only here: a mirrored pair parts first.
+    for (int n = 0; n < 2; ++n)
+        if (filterMirrored[n])
+            partFilterChannels (n);
     const float* levelMod[2] = { view.sumLeft[(int) ModDestination::F1Level], view.sumRight[(int) ModDestination::F2Level] };
     float* signal[2] = { left, right };
     for (int n = 0; n < 2; ++n)

@@ -146,6 +146,10 @@ private:
     juce::SmoothedValue<float> modAmtSmooth[8];
 
     FilterState filters[2][2];
+    // While both channels of a filter have had the same input and settings since the
+    // last reset, the right state is the left one: only the left one runs, and the right
+    // one takes a copy when the two part.
+    bool filterMirrored[2] { true, true };
     DistortionUnit distortion[2];
     FxUnit fx;
     LfoState lfos[2];
@@ -204,6 +208,7 @@ private:
 
     FilterChannelSettings filterChannelSettings (int n, int c, const ChainView& view, int i) noexcept;
     FilterRun prepareFilterRun (int n, int type, const ChainView& view) noexcept;
+    void partFilterChannels (int n) noexcept;
     void filterPairSample (const FilterRun& run, float& left, float& right, const ChainView& view, int i) noexcept;
     void runFilters (int routing, const int (&types)[2], ChainChunk& ch, int count, const ChainView& view) noexcept;
     void runSplitFilters (const int (&types)[2], float* left, float* right, int count, const ChainView& view) noexcept;

@@ -34,9 +34,10 @@ struct Case
 {
     using Patch = std::function<void (VindrelProcessor&)>;
     using BetweenBlocks = std::function<void (VindrelProcessor&, int)>;
-    Case (std::string n, Patch p, int numBlocks = 24, bool notes = false, BetweenBlocks between = {}, bool zeros = false)
+    Case (std::string n, Patch p, int numBlocks = 24, bool notes = false, BetweenBlocks between = {}, bool zeros = false,
+          bool mono = false)
         : name (std::move (n)), patch (std::move (p)), blocks (numBlocks), synthNotes (notes),
-          betweenBlocks (std::move (between)), zeroBlocks (zeros) {}
+          betweenBlocks (std::move (between)), zeroBlocks (zeros), monoInput (mono) {}
 
     std::string name;
     Patch patch;
@@ -44,6 +45,7 @@ struct Case
     bool synthNotes;
     BetweenBlocks betweenBlocks; // may be empty
     bool zeroBlocks;             // every third block silent, every third of -0
+    bool monoInput;              // the same noise on both channels
 };
 
 void slot (VindrelProcessor& p, int k, int src, int dst, float amount)
@@ -178,6 +180,32 @@ std::vector<Case> cases()
                 param->setValue (juce::jlimit (0.0f, 1.0f, param->getValue() + ((b & 1) != 0 ? 0.03f : -0.02f)));
     } });
 
+    // Both channels alike for a while (Synth mode, a mono input), then parting: by a
+    // stereo LFO, a pan, a change of routing.
+    for (int k = 0; k < 3; ++k)
+        c.push_back ({ "channels part " + std::to_string (k), [k] (VindrelProcessor& p)
+        {
+            set (p, "mode", k == 2 ? 0.0f : 1.0f);
+            set (p, "osc_level", 0.7f);
+            set (p, "osc_type", 2.0f);
+            set (p, "f1_type", k == 1 ? 21.0f : 42.0f);
+            set (p, "f1_reso", 0.6f);
+            set (p, "f1_fm", 0.2f);
+            set (p, "f2_type", k == 1 ? 44.0f : 40.0f);
+            set (p, "f2_reso", 0.5f);
+            set (p, "dist_type", 3.0f);
+            slot (p, 0, 1, 1, 0.3f);
+            slot (p, 1, 4, 9, 0.2f);
+        }, 30, true, [k] (VindrelProcessor& p, int b)
+        {
+            if (b == 8)
+                set (p, k == 1 ? "routing" : "lfo1_phase", k == 1 ? 3.0f : 90.0f);
+            if (b == 14)
+                set (p, k == 1 ? "routing" : "f1_pan", k == 1 ? 2.0f : 0.5f);
+            if (b == 20 && k == 1)
+                set (p, "routing", 1.0f);
+        }, false, true });
+
     c.push_back ({ "heavy", [] (VindrelProcessor& p)
     {
         set (p, "mode", 1.0f);
@@ -214,7 +242,8 @@ void run (const Case& k, std::FILE* out, std::FILE* index)
         buffer.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
-                buffer.setSample (ch, i, (rng.nextFloat() * 2.0f - 1.0f) * 0.3f);
+                buffer.setSample (ch, i, k.monoInput && ch == 1 ? buffer.getSample (0, i)
+                                                                : (rng.nextFloat() * 2.0f - 1.0f) * 0.3f);
         if (b == 5)
             buffer.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
         if (k.zeroBlocks && b % 3 != 0)
