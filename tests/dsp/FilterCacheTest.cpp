@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,22 +17,7 @@
 
 namespace
 {
-struct Noise
-{
-    uint32_t seed = 977;
-    float next() noexcept
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> ((seed >> 8) * (1.0 / 16777216.0)) * 2.0f - 1.0f;
-    }
-};
-
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
+constexpr uint32_t noiseSeed = 977;
 
 struct Step
 {
@@ -53,7 +40,7 @@ enum class Scene
 
 std::vector<Step> makeSteps (int type, Scene scene)
 {
-    Noise noise;
+    TestNoise noise { noiseSeed };
     noise.seed += static_cast<uint32_t> (type) * 31u + static_cast<uint32_t> (scene) * 7u;
     const float held[] = { 1000.0f, 220.0f, 4100.0f, 1000.0f, 60.0f, 220.0f };
     std::vector<Step> steps;
@@ -182,7 +169,7 @@ TEST (FilterCache, PhaserFactorsFollowTheStageCount)
     FilterState cached, fresh;
     cached.prepare (44100.0);
     fresh.prepare (44100.0);
-    Noise noise;
+    TestNoise noise { noiseSeed };
     const int order[] = { Phaser4, Phaser12, Phaser8, Phaser4, Phaser8, Phaser12 };
     for (int n = 0; n < 1200; ++n)
     {
@@ -208,7 +195,7 @@ TEST (FilterCache, SharedCoefficientsMatchOwnToTheBit)
             FilterState left, shared, alone;
             for (auto* s : { &left, &shared, &alone })
                 s->prepare (48000.0);
-            Noise other;
+            TestNoise other { noiseSeed };
             for (size_t n = 0; n < steps.size(); ++n)
             {
                 const auto& s = steps[n];

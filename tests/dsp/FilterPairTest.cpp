@@ -7,46 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
-
 namespace
 {
-struct Noise
-{
-    uint32_t seed = 4111;
-    float next() noexcept
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> ((seed >> 8) * (1.0 / 16777216.0)) * 2.0f - 1.0f;
-    }
-};
-
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
-
-// Flush-to-zero and denormals-are-zero, as the processor runs, or the plain IEEE mode.
-struct FloatMode
-{
-#if defined(__SSE__) || defined(_M_X64)
-    unsigned int saved = _mm_getcsr();
-    explicit FloatMode (bool flush) { _mm_setcsr (flush ? (saved | 0x8040u) : (saved & ~0x8040u)); }
-    ~FloatMode() { _mm_setcsr (saved); }
-#else
-    explicit FloatMode (bool) {}
-#endif
-};
+constexpr uint32_t noiseSeed = 4111;
 
 struct Frame
 {
@@ -76,7 +47,7 @@ constexpr Scene allScenes[] = { Scene::equalSwept, Scene::equalJumps, Scene::apa
 
 std::vector<Frame> makeFrames (int type, Scene scene)
 {
-    Noise noise;
+    TestNoise noise { noiseSeed };
     noise.seed += static_cast<uint32_t> (type) * 131u + static_cast<uint32_t> (scene) * 17u;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -249,7 +220,7 @@ TEST (FilterPair, PhasersMatchThePlainCallsWithTinyStates)
             {
                 SCOPED_TRACE (testing::Message() << "type " << type << ", scale " << scale << (flush ? ", flush to zero" : ""));
                 const FloatMode mode (flush);
-                Noise noise;
+                TestNoise noise { noiseSeed };
                 FilterState pairL, pairR, plainL, plainR;
                 for (auto* s : { &pairL, &pairR, &plainL, &plainR })
                     s->prepare (48000.0);

@@ -6,22 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-struct Noise
-{
-    uint32_t seed = 4219;
-    float next() noexcept
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> ((seed >> 8) * (1.0 / 16777216.0)) * 2.0f - 1.0f;
-    }
-};
-
-bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof a) == 0; }
+constexpr uint32_t noiseSeed = 4219;
 } // namespace
 
 TEST (FilterStateCopy, TheCopyCarriesOnAsTheOriginalForEveryType)
@@ -31,7 +23,7 @@ TEST (FilterStateCopy, TheCopyCarriesOnAsTheOriginalForEveryType)
         FilterState original, copy;
         original.prepare (48000.0);
         copy.prepare (48000.0);
-        Noise a, b { 77 };
+        TestNoise a { noiseSeed }, b { 77 };
         // Different histories, the copy's under another type and cutoff.
         for (int n = 0; n < 700; ++n)
         {
@@ -45,7 +37,7 @@ TEST (FilterStateCopy, TheCopyCarriesOnAsTheOriginalForEveryType)
             const float cutoff = 1700.0f + 1500.0f * x;
             const float y0 = original.process (x, type, cutoff, 0.8f, 2.0f);
             const float y1 = copy.process (x, type, cutoff, 0.8f, 2.0f);
-            ASSERT_TRUE (sameBits (y0, y1)) << "type " << type << ", sample " << n;
+            ASSERT_EQ (bitsOf (y0), bitsOf (y1)) << "type " << type << ", sample " << n;
         }
     }
 }

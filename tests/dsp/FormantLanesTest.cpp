@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,13 +16,6 @@
 
 namespace
 {
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
-
 // One band at a time, as the formulas read.
 void formantCoefficientsOneByOne (float* coef, float sampleRate, int v, float m, float s)
 {
@@ -43,15 +38,7 @@ float formantBankOneByOne (float* svf, float x, const float* coef, float r)
     return 1.4f * sum;
 }
 
-struct Noise
-{
-    uint32_t seed = 2029;
-    float next() noexcept
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> ((seed >> 8) * (1.0 / 16777216.0)) * 2.0f - 1.0f;
-    }
-};
+constexpr uint32_t noiseSeed = 2029;
 } // namespace
 
 TEST (FormantLanes, CoefficientsMatchOneBandAtATimeToTheBit)
@@ -91,7 +78,7 @@ TEST (FormantLanes, BankMatchesOneBandAtATimeToTheBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    Noise noise;
+    TestNoise noise { noiseSeed };
     FilterState state;
     state.prepare (48000.0);
     float svf[12] {};

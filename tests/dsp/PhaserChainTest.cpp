@@ -8,44 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
-#endif
-
 namespace
 {
-uint32_t bitsOf (float v) noexcept
-{
-    uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
-
-struct Noise
-{
-    uint32_t seed = 8191;
-    float next() noexcept
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float> ((seed >> 8) * (1.0 / 16777216.0)) * 2.0f - 1.0f;
-    }
-};
-
-struct FloatMode
-{
-#if defined(__SSE__) || defined(_M_X64)
-    unsigned int saved = _mm_getcsr();
-    explicit FloatMode (bool flush) { _mm_setcsr (flush ? (saved | 0x8040u) : (saved & ~0x8040u)); }
-    ~FloatMode() { _mm_setcsr (saved); }
-#else
-    explicit FloatMode (bool) {}
-#endif
-};
+constexpr uint32_t noiseSeed = 8191;
 } // namespace
 
 TEST (PhaserChain, MatchesThePlainChainToTheBit)
@@ -61,7 +33,7 @@ TEST (PhaserChain, MatchesThePlainChainToTheBit)
                 const int n = 4 * (t + 1);
                 SCOPED_TRACE (testing::Message() << n << " stages, scale " << scale << (flush ? ", flush to zero" : ""));
                 const FloatMode mode (flush);
-                Noise noise;
+                TestNoise noise { noiseSeed };
                 FilterState fast, plain;
                 fast.prepare (48000.0);
                 plain.prepare (48000.0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BitTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -98,13 +100,6 @@ struct PlainReverb
             lines[i].write (((i & 1) == 0 ? 0.5f * aL : 0.5f * aR) + v[i] * 0.35355338f);
     }
 };
-
-uint32_t bitsOf (float x)
-{
-    uint32_t u;
-    std::memcpy (&u, &x, sizeof u);
-    return u;
-}
 
 struct PlainCase
 {
