@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "FilterPairLoop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -88,31 +89,7 @@ void phaserPairWithJumps (benchmark::State& state)
 
     const float resonance[2] = { 1.0f, 1.0f };
     const float drive[2] = { 1.0f, 1.0f };
-    float sum = 0.0f;
-    for (auto _ : state)
-    {
-        for (int n = 0; n < blockSize; ++n)
-        {
-            float xL = input[(size_t) (2 * n)], xR = input[(size_t) (2 * n + 1)];
-            const float cutoffHz[2] = { cutoff[(size_t) (2 * n)], cutoff[(size_t) (2 * n + 1)] };
-            if (pair)
-            {
-                processFilterPair (left, right, xL, xR, type, cutoffHz, resonance, drive);
-            }
-            else
-            {
-                xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
-                right.shareCoefficientsFrom (left, type, cutoffHz[1]);
-                xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
-            }
-            sum += xL + xR;
-        }
-        benchmark::DoNotOptimize (sum);
-    }
-
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runFilterPairLoop (state, left, right, input, cutoff, type, resonance, drive, pair);
     static const char* const names[] = { "steady", "square FM", "random cutoffs" };
     state.SetLabel (std::string (names[modulation]) + (pair ? ", pair" : ", three calls"));
 }

@@ -6,10 +6,10 @@
 #include "Formants.h"
 #include "Phaser.h"
 
-// Each path below takes the steps of left.process, right.shareCoefficientsFrom and
-// right.process in an order that gives the same results: the share reads only the left
-// state's cache entries, so it may come as soon as the left channel has brought them
-// up to date, and each kernel after that touches its own channel alone.
+// Each path below takes the steps of processFilterPairPlain in an order that gives the
+// same results: the share reads only the left state's cache entries, so it may come as
+// soon as the left channel has brought them up to date, and each kernel after that
+// touches its own channel alone.
 namespace
 {
 // Types 1 to 26. The type is a constant here, so both kernels are straight code side by
@@ -104,9 +104,7 @@ void processFilterPairOwnPath (FilterState& left, FilterState& right, float& xL,
 
         default:
             // Not reached: filterPairHasOwnPath holds for the type.
-            xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
-            right.shareCoefficientsFrom (left, type, cutoffHz[1]);
-            xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
+            processFilterPairPlain (left, right, xL, xR, type, cutoffHz, resonance, drive);
             return;
     }
 }

@@ -11,13 +11,21 @@ inline bool filterPairHasOwnPath (int type) noexcept
         || (type >= Phaser4 && type <= Phaser12);
 }
 
+// The three plain calls that a pair of channels stands for.
+inline void processFilterPairPlain (FilterState& left, FilterState& right, float& xL, float& xR, int type,
+                                    const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept
+{
+    xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
+    right.shareCoefficientsFrom (left, type, cutoffHz[1]);
+    xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
+}
+
 // Those types' two-channel paths (the type must be one of them).
 void processFilterPairOwnPath (FilterState& left, FilterState& right, float& xL, float& xR, int type,
                                const float (&cutoffHz)[2], const float (&resonance)[2], const float (&drive)[2]) noexcept;
 
-// The two channels of one filter, one sample each, on one type. The same as
-// left.process (xL, ...), then right.shareCoefficientsFrom (left, type, cutoffHz[1])
-// and right.process (xR, ...): the results are those, bit for bit. The two channels
+// The two channels of one filter, one sample each, on one type: the results of
+// processFilterPairPlain, bit for bit. The two channels
 // are independent chains, so running them side by side lets them overlap. Inline so
 // that the other types cost just the plain calls.
 inline void processFilterPair (FilterState& left, FilterState& right, float& xL, float& xR, int type,
@@ -34,7 +42,5 @@ inline void processFilterPair (FilterState& left, FilterState& right, float& xL,
         right.shareCoefficientsFrom (left, type, cutoffHz[1]);
         return;
     }
-    xL = left.process (xL, type, cutoffHz[0], resonance[0], drive[0]);
-    right.shareCoefficientsFrom (left, type, cutoffHz[1]);
-    xR = right.process (xR, type, cutoffHz[1], resonance[1], drive[1]);
+    processFilterPairPlain (left, right, xL, xR, type, cutoffHz, resonance, drive);
 }
