@@ -9,20 +9,9 @@ if(VINDREL_BENCH_SOURCES)
         VINDREL_BENCH_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/results.txt")
 endif()
 
-# The whole plug-in's real-time factor, on the effect build's shared code.
+# The whole plug-in's real-time factor, and its output for a fixed set of patches (for
+# comparing two builds bit for bit), on the effect build's shared code.
 if(VINDREL_BUILD_PLUGINS)
-    add_executable(vindrel_engine_bench "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineBench.cpp")
-    target_link_libraries(vindrel_engine_bench PRIVATE Vindrel)
-    target_include_directories(vindrel_engine_bench PRIVATE "${CMAKE_SOURCE_DIR}/Source"
-        $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(vindrel_engine_bench PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
-endif()
-
-# The engine's output for a fixed set of patches, for comparing two builds bit for bit.
-if(VINDREL_BUILD_PLUGINS)
-    add_executable(vindrel_engine_dump "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineDump.cpp")
-    target_link_libraries(vindrel_engine_dump PRIVATE Vindrel)
-    target_include_directories(vindrel_engine_dump PRIVATE "${CMAKE_SOURCE_DIR}/Source"
-        $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(vindrel_engine_dump PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
+    vindrel_add_shared_code_program(vindrel_engine_bench "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineBench.cpp")
+    vindrel_add_shared_code_program(vindrel_engine_dump "${CMAKE_SOURCE_DIR}/benchmarks/engine/EngineDump.cpp")
 endif()

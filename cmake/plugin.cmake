@@ -69,3 +69,13 @@ vindrel_add_plugin(Vindrel
     PRODUCT_NAME "Vindrel" PLUGIN_CODE Vdft IS_SYNTH OFF VST3_CATEGORIES Fx Filter)
 vindrel_add_plugin(VindrelSynth
     PRODUCT_NAME "Vindrel Synth" PLUGIN_CODE Vdfs IS_SYNTH ON VST3_CATEGORIES Instrument Synth)
+
+# A program of our own on the effect build's shared code, with its includes and settings:
+# the development tool, the engine benchmark and the engine dump.
+function(vindrel_add_shared_code_program target source)
+    add_executable(${target} "${source}")
+    target_link_libraries(${target} PRIVATE Vindrel)
+    target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/Source"
+        $<TARGET_PROPERTY:Vindrel,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Vindrel,COMPILE_DEFINITIONS>)
+endfunction()
