@@ -368,9 +368,10 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // A row that no slot targets reads as zeros, which is what its sum would be.
     auto& ch = *chain;
-    bool targeted[ChainChunk::numRows] {};
+    ChainView view;
+    const auto& targeted = view.targeted;
     for (int j = 0; j < numActiveSlots; ++j)
-        targeted[slotDest[j]] = true;
+        view.targeted[slotDest[j]] = true;
     // An oscillator at level 0 that feeds no FM and no slot adds a zero to the input.
     // Where the input is not zero that changes nothing, so its wave need not be worked
     // out; where it is, the zero's sign could show, so those samples still get it.
@@ -378,8 +379,6 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                              && steady.fm[1] == 0.0f && ! targeted[(int) ModDestination::F1Fm]
                              && ! targeted[(int) ModDestination::F2Fm] && ! oscillatorRead;
 
-    ChainView view;
-    std::copy (std::begin (targeted), std::end (targeted), std::begin (view.targeted));
     view.ramping = ramping;
     view.frames = ramping ? ch.frames : &steady;
     view.wave = ch.wave;
