@@ -2,7 +2,7 @@
 // against the stand-in native side.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowsing, stopBrowsing, openPage, waitBooted } from './harness.mjs';
+import { startBrowsing, stopBrowsing, openPage, waitBooted, standIn } from './harness.mjs';
 import { knob, centre, readout, dragKnob, lastPush, pushCount, withStore, description } from './ui-helpers.mjs';
 
 let server, browser;
@@ -157,7 +157,7 @@ test('Seq Length moves under the wheel and under slow drags, and stays an intege
     // 30 one-pixel moves: 0.18 of the travel, each far below one step of 1/15.
     await dragKnob(page, 'seq_len', 30, { pauseMs: 2 });
     assert.equal(await readout(page, 'seq_len'), '13');
-    const pushes = await page.evaluate(() => window.__standIn.pushes.filter((p) => p.id === 'seq_len').map((p) => p.value));
+    const pushes = (await standIn.pushes(page, 'seq_len')).map((p) => p.value);
     assert.ok(pushes.every((v) => Number.isInteger(v)), 'only whole lengths reach the relay: ' + pushes);
     assert.equal(pushes[pushes.length - 1], 13);
     assert.equal(await page.locator('.seq-bar.dimmed').count(), 3, 'bars past the length are dimmed');
@@ -177,7 +177,7 @@ test('late relay echoes do not rewind a knob, an amount bar or a sequencer strok
   const { page, close } = await booted({ echoDelayMs: 120 });
   try {
     await dragKnob(page, 'f1_reso', -100, { pauseMs: 4 });
-    let values = await page.evaluate(() => window.__standIn.pushes.filter((p) => p.id === 'f1_reso').map((p) => p.value));
+    let values = (await standIn.pushes(page, 'f1_reso')).map((p) => p.value);
     assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1] - 1e-12), 'every move builds on the last one');
     near(values[values.length - 1], 0.9, 1e-6, 'the whole drag arrived');
     assert.equal(await readout(page, 'f1_reso'), '90%');
@@ -194,7 +194,7 @@ test('late relay echoes do not rewind a knob, an amount bar or a sequencer strok
       await page.waitForTimeout(4);
     }
     await page.mouse.up();
-    values = await page.evaluate(() => window.__standIn.pushes.filter((p) => p.id === 'mod1_amt').map((p) => p.value));
+    values = (await standIn.pushes(page, 'mod1_amt')).map((p) => p.value);
     assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1] - 1e-12), 'amount moves monotonically');
     near(values[values.length - 1], (half / bar.box.width) * 2, 1e-6, 'amount after half a bar');
     await page.waitForTimeout(300);

@@ -164,7 +164,12 @@ export async function openPage(browser, server, { native = true, viewport = { wi
 // Helpers that read the stand-in's records.
 export const standIn = {
   calls: (page, name) => page.evaluate((n) => window.__standIn.calls.filter((c) => !n || c.name === n), name),
-  pushes: (page, id) => page.evaluate((i) => window.__standIn.pushes.filter((p) => !i || p.id === i), id),
+  // Relay messages reach the side a task later, as on the real message thread: the pushes
+  // are read once those sent so far have landed.
+  pushes: async (page, id) => {
+    await page.waitForFunction(() => window.__standIn.relaysInFlight === 0);
+    return page.evaluate((i) => window.__standIn.pushes.filter((p) => !i || p.id === i), id);
+  },
   reports: (page) => page.evaluate(() => window.__standIn.reports.map((r) => JSON.parse(r.text))),
   release: (page, name) => page.evaluate((n) => window.__standIn.release(n), name),
   set: (page, key, value) => page.evaluate(([k, v]) => { window.__standIn[k] = v; }, [key, value]),

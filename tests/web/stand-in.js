@@ -43,6 +43,7 @@
     hold: { ...(config.hold || {}) }, // function name -> true: answers wait for release()
     delay: { ...(config.delay || {}) }, // function name -> ms
     held: [],
+    relaysInFlight: 0, // relay messages the page has sent that the side has not handled yet
     answers: {}, // function name -> (params) => answer, set by a test to override
     onAnswer: null, // called with the function name after each answer
   };
@@ -271,7 +272,14 @@
 
   window.__JUCE__ = {
     // The real side handles each message later, on its message thread, in the order sent.
-    postMessage: (message) => later(s.latencyMs, () => handle(message)),
+    postMessage: (message) => {
+      const relay = JSON.parse(message).eventId !== "__juce__invoke";
+      if (relay) s.relaysInFlight += 1;
+      later(s.latencyMs, () => {
+        if (relay) s.relaysInFlight -= 1;
+        handle(message);
+      });
+    },
     initialisationData: {
       __juce__platform: ["linux"],
       __juce__functions: Object.keys(natives),

@@ -1,4 +1,5 @@
 // Small helpers for driving the page's controls with the real mouse and keyboard.
+import { standIn } from './harness.mjs';
 
 export const knob = (id) => `.knob[data-param="${id}"]`;
 
@@ -27,12 +28,11 @@ export async function dragKnob(page, id, dy, { shift = false, pauseMs = 0 } = {}
 
 // The last value the stand-in's relay received for a parameter.
 export async function lastPush(page, id) {
-  const pushes = await page.evaluate((i) => window.__standIn.pushes.filter((p) => p.id === i), id);
+  const pushes = await standIn.pushes(page, id);
   return pushes.length ? pushes[pushes.length - 1] : null;
 }
 
-export const pushCount = (page, id) =>
-  page.evaluate((i) => window.__standIn.pushes.filter((p) => p.id === i).length, id);
+export const pushCount = async (page, id) => (await standIn.pushes(page, id)).length;
 
 // The page's own source modules, loaded beside the bundle for their pure functions.
 export const withStore = (page, fn, arg) =>
