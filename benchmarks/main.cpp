@@ -1,5 +1,7 @@
-// Runs every registered benchmark and writes the figures to the results file as well
-// as to the console. Pass --benchmark_out=... to write them elsewhere.
+// Runs the registered benchmarks and prints their figures. The table goes into a record
+// file only when one is named, so a filtered or failed run cannot overwrite the record:
+//
+//     vindrel_bench [FILE] [--benchmark_filter=... and the library's other flags]
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,20 +9,25 @@
 
 int main (int argc, char** argv)
 {
-    std::vector<char*> args (argv, argv + argc);
-    std::string out = std::string ("--benchmark_out=") + VINDREL_BENCH_RESULTS;
-    std::string format = "--benchmark_out_format=console";
-    bool hasOut = false;
+    std::vector<char*> args { argv[0] };
+    std::string out, format = "--benchmark_out_format=console";
     for (int i = 1; i < argc; ++i)
-        if (std::string (argv[i]).rfind ("--benchmark_out=", 0) == 0)
-            hasOut = true;
-    if (! hasOut)
+    {
+        const std::string arg (argv[i]);
+        if (out.empty() && ! arg.empty() && arg[0] != '-')
+            out = "--benchmark_out=" + arg;
+        else
+            args.push_back (argv[i]);
+    }
+    if (! out.empty())
     {
         args.push_back (out.data());
         args.push_back (format.data());
     }
     int n = static_cast<int> (args.size());
     benchmark::Initialize (&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments (n, args.data()))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

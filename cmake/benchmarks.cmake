@@ -5,8 +5,6 @@ if(VINDREL_BENCH_SOURCES)
     add_executable(vindrel_bench ${VINDREL_BENCH_SOURCES})
     vindrel_link_core_only(vindrel_bench)
     target_link_libraries(vindrel_bench PRIVATE benchmark::benchmark)
-    target_compile_definitions(vindrel_bench PRIVATE
-        VINDREL_BENCH_RESULTS="${CMAKE_SOURCE_DIR}/benchmarks/results.txt")
 endif()
 
 # The whole plug-in's real-time factor, and its output for a fixed set of patches (for

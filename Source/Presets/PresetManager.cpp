@@ -64,9 +64,46 @@ bool writeReplacing (const juce::XmlElement& xml, const juce::File& target)
     return ok;
 }
 
+// Strict UTF-8: well-formed sequences of their shortest form, no surrogates, nothing past
+// U+10FFFF.
+bool isValidUtf8 (const char* text)
+{
+    for (auto* p = reinterpret_cast<const unsigned char*> (text); *p != 0;)
+    {
+        const unsigned lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        int extra;
+        unsigned codePoint, smallest;
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1f; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0f; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07; smallest = 0x10000; }
+        else                            return false;
+
+        for (; extra > 0; --extra, ++p)
+        {
+            if ((*p & 0xc0) != 0x80) // also stops at the terminating zero
+                return false;
+            codePoint = (codePoint << 6) | (*p & 0x3f);
+        }
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+    return true;
+}
+
+// A file name that is not valid UTF-8 keeps its raw bytes, which text operations then misread
+// (the name loses its last characters, not its extension), and it cannot cross to the page as
+// JSON text: such files are left out of the list, and so cannot be loaded or deleted by name.
 juce::Array<juce::File> userPresetFiles()
 {
-    return presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+    files.removeIf ([] (const juce::File& file)
+    {
+        return ! isValidUtf8 (file.getFileName().toRawUTF8());
+    });
+    return files;
 }
 
 // The user preset file that the list shows under exactly this name. Rebuilding a file name

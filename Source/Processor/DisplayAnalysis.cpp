@@ -62,7 +62,7 @@ std::vector<float> VindrelProcessor::getSpectrum()
     window.multiplyWithWindowingTable (buf.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (buf.data());
 
-    const float binWidth = (float) sampleRate * std::exp2 (-12.0f);
+    const float binWidth = (float) getSampleRateInUse() * std::exp2 (-12.0f);
     for (int i = 0; i < displayPoints; ++i)
     {
         const float m = magnitudeAt (buf, i, binWidth) * std::exp2 (-10.0f);
@@ -84,16 +84,17 @@ std::vector<float> VindrelProcessor::getFilterResponse (int filterIndex)
     const float resonance = p.reso->load();
     const float mix = p.mix->load();
     const float levelGain = dbToGain (p.level->load());
+    const double rate = getSampleRateInUse();
 
     const auto key = juce::String (type) + "|" + juce::String ((double) cutoff) + "|" + juce::String ((double) resonance)
                      + "|" + juce::String ((double) mix) + "|" + juce::String ((double) levelGain) + "|"
-                     + juce::String (sampleRate);
+                     + juce::String (rate);
     if (key == responseKey[f] && ! responseDb[f].empty())
         return responseDb[f];
 
     responseKey[f] = key;
     auto scratch = std::make_unique<FilterState>();
-    scratch->prepare (sampleRate);
+    scratch->prepare (rate);
 
     std::vector<float> buf ((size_t) fftSize * 2, 0.0f);
     for (int i = 0; i < fftSize; ++i)
@@ -104,7 +105,7 @@ std::vector<float> VindrelProcessor::getFilterResponse (int filterIndex)
     }
     fft.performFrequencyOnlyForwardTransform (buf.data());
 
-    const float binWidth = (float) sampleRate * std::exp2 (-12.0f);
+    const float binWidth = (float) rate * std::exp2 (-12.0f);
     auto& curve = responseDb[f];
     curve.resize ((size_t) displayPoints);
     for (int i = 0; i < displayPoints; ++i)

@@ -4,7 +4,7 @@
 
 void VindrelProcessor::prepareToPlay (double newSampleRate, int)
 {
-    sampleRate = newSampleRate;
+    sampleRate.store (newSampleRate, std::memory_order_relaxed);
 
     for (auto& filter : filters)
         for (auto& channel : filter)

@@ -222,7 +222,8 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int ch = ins; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    const float sr = (float) sampleRate;
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+    const float sr = (float) rate;
 
     // Block snapshot of the choices.
     const bool synthMode = truncatedValue (modeParam) == (int) EngineMode::Synth;
@@ -283,7 +284,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
     }
     const bool lockToHost = playing && hasPosition;
-    const double beatsPerSample = tempo / 60.0 / sampleRate;
+    const double beatsPerSample = tempo / 60.0 / rate;
 
     LfoBlockSettings lfoSettings[2];
     for (int i = 0; i < 2; ++i)
@@ -301,7 +302,7 @@ void VindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
         else
         {
-            s.increment = lfoRateParam[i]->load() / sampleRate;
+            s.increment = lfoRateParam[i]->load() / rate;
         }
     }
 

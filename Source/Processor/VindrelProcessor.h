@@ -54,7 +54,7 @@ public:
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
     float getLfo1Value() const noexcept { return lfo1Value.load (std::memory_order_relaxed); }
     float getLfo2Value() const noexcept { return lfo2Value.load (std::memory_order_relaxed); }
-    double getSampleRateInUse() const noexcept { return sampleRate; }
+    double getSampleRateInUse() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     void handleMidiMessage (const juce::MidiMessage& message) noexcept;
 
@@ -161,7 +161,9 @@ private:
     SequencerState seq;
     OscEnvelopeState oscEnvelope;
     bool gate = false;
-    double sampleRate = 44100.0;
+    // Written by prepareToPlay, read by the audio thread and by the display analysis on the
+    // message thread.
+    std::atomic<double> sampleRate { 44100.0 };
     float modFeedback[3] { 0.0f, 0.0f, 0.0f };
     MonoNoteState notes; // held notes, last note, velocity, mod wheel
 

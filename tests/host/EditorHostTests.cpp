@@ -4,11 +4,64 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace
 {
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+std::string readWhole (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// The fields of a /proc stat line after the process name: [0] is the state, [1] the parent.
+std::vector<std::string> statFields (const std::string& statPath)
+{
+    const auto text = readWhole (statPath);
+    std::istringstream rest (text.substr (std::min (text.size(), text.rfind (')') + 1)));
+    return { std::istream_iterator<std::string> (rest), std::istream_iterator<std::string>() };
+}
+
+// User plus system time of this process, in clock ticks.
+long cpuTicks()
+{
+    const auto f = statFields ("/proc/self/stat");
+    return f.size() > 12 ? std::stol (f[11]) + std::stol (f[12]) : -1;
+}
+
+// The web view's browser process: a child of this process, started as the web view's fork.
+pid_t browserChild()
+{
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        if (pid <= 0)
+            continue;
+        const auto dir = entry.getFullPathName().toStdString();
+        const auto f = statFields (dir + "/stat");
+        if (f.size() > 1 && std::stol (f[1]) == getpid()
+            && readWhole (dir + "/cmdline").find ("--juce-gtkwebkitfork-child") != std::string::npos)
+            return (pid_t) pid;
+    }
+    return 0;
+}
+
+// This process's CPU time over a second of the host's event loop.
+long ticksOverASecond()
+{
+    const auto before = cpuTicks();
+    pump (1000);
+    return cpuTicks() - before;
 }
 
 class EditorHost : public ::testing::TestWithParam<BuildUnderTest>
@@ -106,6 +159,27 @@ TEST_P (EditorHost, HostResizeKeepsTheAspectRatioAndTheLimits)
         EXPECT_LE (h, 1920) << c.width << "x" << c.height;
         EXPECT_NEAR (static_cast<double> (w) / h, 1360.0 / 960.0, 0.005) << w << "x" << h;
     }
+}
+
+// The web view's own process dies while the editor is open: the host goes on idling as before,
+// and closing the editor afterwards neither hangs nor takes the host down.
+TEST_P (EditorHost, BrowserProcessGoneLeavesTheHostIdleAndTheEditorCloses)
+{
+    open (1500);
+    const auto child = browserChild();
+    ASSERT_GT (child, 0) << "no browser process found";
+
+    const auto idle = ticksOverASecond();
+    ASSERT_EQ (kill (child, SIGKILL), 0);
+    pump (300);
+    const auto afterwards = ticksOverASecond();
+
+    // A reader that spins on the hung-up pipe takes a whole core: about one tick per 10 ms.
+    EXPECT_LT (afterwards, std::max (3 * idle, 30L)) << "idle: " << idle << " ticks in 1 s";
+
+    close();
+    pump (200);
+    EXPECT_EQ (browserChild(), 0) << "the gone process is reaped with the editor";
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, EditorHost, ::testing::Values (effectBuild, synthBuild),

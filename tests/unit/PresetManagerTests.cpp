@@ -6,7 +6,9 @@
 #include "Processor/VindrelProcessor.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace
@@ -260,6 +262,41 @@ TEST_F (PresetFiles, SaveListLoadRoundTrip)
     manager.resetToDefaults();
     ASSERT_TRUE (manager.loadPreset ("A"));
     EXPECT_NEAR (value ("f1_cutoff"), 2000.0f, 0.1f);
+}
+
+// Names beyond ASCII list, load and delete as they are; a name that is not UTF-8 at all names
+// no preset the page could ask for, so it is not listed, and its file is left alone.
+TEST_F (PresetFiles, NamesBeyondAsciiAndNamesThatAreNotUtf8)
+{
+    const juce::String names[] = { juce::CharPointer_UTF8 ("Caf\xc3\xa9"),
+                                   juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e pad"),
+                                   juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf") };
+    setValue ("f1_cutoff", 640.0f);
+    for (const auto& name : names)
+        ASSERT_TRUE (manager.savePreset (name)) << name;
+    EXPECT_TRUE (inFolder (names[0] + ".zantopreset").existsAsFile());
+
+    const auto latin1 = folder.getFullPathName().toStdString() + "/caf\xe9 latin1.zantopreset";
+    if (auto* f = std::fopen (latin1.c_str(), "w"))
+    {
+        std::fputs ("<VINDREL><PARAM id=\"f1_cutoff\" value=\"100\"/></VINDREL>", f);
+        std::fclose (f);
+    }
+    ASSERT_EQ (::access (latin1.c_str(), F_OK), 0);
+
+    juce::StringArray users;
+    for (const auto& entry : manager.listPresets())
+        if (! entry.factory)
+            users.add (entry.name);
+    EXPECT_EQ (users.joinIntoString ("|"), names[0] + "|" + names[2] + "|" + names[1]);
+
+    manager.resetToDefaults();
+    ASSERT_TRUE (manager.loadPreset (names[1]));
+    EXPECT_EQ (manager.currentPresetName, names[1]);
+    EXPECT_NEAR (value ("f1_cutoff"), 640.0f, 0.01f);
+    ASSERT_TRUE (manager.deletePreset (names[1]));
+    EXPECT_FALSE (inFolder (names[1] + ".zantopreset").exists());
+    EXPECT_EQ (::access (latin1.c_str(), F_OK), 0);
 }
 
 TEST_F (PresetFiles, FailedSaveKeepsTheOldFile)
