@@ -25,12 +25,20 @@ function writeSettings(home, programName, stateBase64) {
   fs.writeFileSync(path.join(folder, `${programName}.settings`), xml);
 }
 
-export async function startStandalone({ build = "effect", stateBase64 = null, env = {} } = {}) {
+// The preset folder under a home folder: Documents, then the maker's and the product's folder.
+export const presetFolderIn = (home) => path.join(home, "Documents", "Ostwerk", "Vindrel", "Presets");
+
+// `presets` maps preset file names to their text, placed in the preset folder before the start.
+export async function startStandalone({ build = "effect", stateBase64 = null, env = {}, presets = {} } = {}) {
   if (!process.env.DISPLAY) throw new Error("no DISPLAY: the test command starts an Xvfb first");
   const program = standaloneProgram(build);
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "vindrel-e2e-"));
   const report = path.join(home, "view-report.json");
   writeSettings(home, path.basename(program), stateBase64);
+  for (const [name, text] of Object.entries(presets)) {
+    fs.mkdirSync(presetFolderIn(home), { recursive: true });
+    fs.writeFileSync(path.join(presetFolderIn(home), name), text);
+  }
 
   const log = fs.openSync(path.join(home, "program.log"), "w");
   const child = spawn(program, [], {
