@@ -1,5 +1,6 @@
 // Programs and the saved state with both A/B slots, as a VST3 host sees them.
 #include "HostedPlugin.h"
+#include "support/ParameterValues.h"
 
 #include <functional>
 #include <iterator>
@@ -221,14 +222,6 @@ struct HostileState
     const char* label;
     juce::String text;
 };
-
-std::vector<float> hostValues (juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (auto* parameter : plugin.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
 } // namespace
 
 // A project file is outside input: a state that would take the parser off the stack, or
@@ -239,7 +232,7 @@ TEST_P (HostProgramState, HostileStatesAreRefused)
     const auto before = pluginStateXml (*plugin);
     ASSERT_NE (before, nullptr);
     ASSERT_EQ (before->getStringAttribute ("presetName"), "Classic Bass");
-    const auto valuesBefore = hostValues (*plugin);
+    const auto valuesBefore = parameterValues (*plugin);
 
     const HostileState states[] = {
         { "100,000 elements nested under the root",
@@ -259,7 +252,7 @@ TEST_P (HostProgramState, HostileStatesAreRefused)
         EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString().substring (0, 300);
         // After any state, refused or not, the wrapper hands every value to its controller
         // again, which can move one in the last bits of a float.
-        const auto values = hostValues (*plugin);
+        const auto values = parameterValues (*plugin);
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR (values[i], valuesBefore[i], 1.0e-6f) << plugin->getParameters()[(int) i]->getName (50);
     }

@@ -5,6 +5,7 @@
 #include "Presets/PresetManager.h"
 #include "Presets/XmlTextGuard.h"
 #include "Processor/VindrelProcessor.h"
+#include "support/ParameterValues.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -514,14 +515,6 @@ const HostileFile hostileFiles[] = {
       } },
     { "an entity bomb in an internal DTD", "Bomb", [] (const juce::File& f) { return writeText (f, entityBomb); } },
 };
-
-std::vector<float> allValues (VindrelProcessor& processor)
-{
-    std::vector<float> values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
 } // namespace
 
 // Preset files come from other users: whatever sits in the folder is refused, quickly and
@@ -532,7 +525,7 @@ TEST_F (PresetFiles, HostileFilesAreRefused)
     setValue ("f1_cutoff", 444.0f);
     setValue ("f1_reso", 0.3f);
     manager.currentPresetName = "Before";
-    const auto before = allValues (processor);
+    const auto before = parameterValues (processor);
 
     for (const auto& c : hostileFiles)
     {
@@ -542,7 +535,7 @@ TEST_F (PresetFiles, HostileFilesAreRefused)
         ASSERT_TRUE (folderContents().contains (file.getFileName())) << "listed, so loading it reaches the file";
 
         EXPECT_FALSE (manager.loadPreset (c.name));
-        EXPECT_EQ (allValues (processor), before);
+        EXPECT_EQ (parameterValues (processor), before);
         EXPECT_EQ (manager.currentPresetName, "Before");
     }
 }
@@ -590,14 +583,14 @@ TEST_F (PresetFiles, EveryFactoryPresetSavedLoadsBack)
     {
         SCOPED_TRACE (preset.name);
         ASSERT_TRUE (manager.loadPreset (preset.name));
-        const auto values = allValues (processor);
+        const auto values = parameterValues (processor);
         const auto userName = "User " + preset.name;
         ASSERT_TRUE (manager.savePreset (userName));
 
         manager.resetToDefaults();
         ASSERT_TRUE (manager.loadPreset (userName));
         EXPECT_EQ (manager.currentPresetName, userName);
-        const auto loaded = allValues (processor);
+        const auto loaded = parameterValues (processor);
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR (loaded[i], values[i], 1.0e-4f) << processor.getParameters()[(int) i]->getName (50);
     }
