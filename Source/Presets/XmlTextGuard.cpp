@@ -16,6 +16,16 @@ bool isNameChar (juce::juce_wchar c)
     return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
 }
 
+bool isDecimalDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::getHexDigitValue (c) >= 0;
+}
+
 bool startsWith (Chars p, const char* ascii)
 {
     for (; *ascii != 0; ++ascii, ++p)
@@ -60,13 +70,13 @@ bool skipReference (Chars& p)
     else if (*++p == 'x' || *p == 'X')
     {
         ++p;
-        const auto digits = skipWhile (p, [] (juce::juce_wchar c) { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; });
+        const auto digits = skipWhile (p, isHexDigit);
         if (digits < 1 || digits > 8 || *p != ';')
             return false;
     }
     else
     {
-        const auto digits = skipWhile (p, [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; });
+        const auto digits = skipWhile (p, isDecimalDigit);
         if (digits < 1 || digits > 12 || *p != ';')
             return false;
     }

@@ -12,7 +12,6 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -502,9 +501,9 @@ const HostileFile hostileFiles[] = {
       { return writeText (f, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"100\"/>&" + nested ("a", 100000) + ";</VINDREL>"); } },
     { "a FIFO", "fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
     { "a link to /dev/zero", "zero",
-      [] (const juce::File& f) { return ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; } },
+      [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, false); } },
     { "a link to a folder", "folderLink",
-      [] (const juce::File& f) { return ::symlink (f.getParentDirectory().getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()) == 0; } },
+      [] (const juce::File& f) { return f.getParentDirectory().createSymbolicLink (f, false); } },
     { "one byte over the size bound", "Large",
       [] (const juce::File& f) { return writeText (f, presetOfSize (maxPresetFileSize + 1)); } },
     { "a document type with a SYSTEM entity", "System",
@@ -548,8 +547,7 @@ TEST_F (PresetFiles, PlainFilesWithinTheBoundsLoad)
     ASSERT_TRUE (manager.savePreset ("Saved"));
 
     const std::pair<const char*, std::function<bool (const juce::File&)>> files[] = {
-        { "Linked", [this] (const juce::File& f)
-          { return ::symlink (inFolder ("Saved.zantopreset").getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()) == 0; } },
+        { "Linked", [this] (const juce::File& f) { return inFolder ("Saved.zantopreset").createSymbolicLink (f, false); } },
         { "AtTheBound", [] (const juce::File& f) { return writeText (f, presetOfSize (maxPresetFileSize)); } },
         { "Syntax", [] (const juce::File& f)
           {

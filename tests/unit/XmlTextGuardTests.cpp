@@ -89,8 +89,7 @@ TEST (XmlTextGuard, NestingUpToTheBound)
         EXPECT_TRUE (isXmlTextSafeToParse (nested (bound), bound));
         EXPECT_FALSE (isXmlTextSafeToParse (nested (bound + 1), bound));
         // An empty element is a level too.
-        const auto deepestEmpty = juce::String::repeatedString ("<a>", bound) + "<e/>" + juce::String::repeatedString ("</a>", bound);
-        EXPECT_FALSE (isXmlTextSafeToParse (deepestEmpty, bound));
+        EXPECT_FALSE (isXmlTextSafeToParse (nested (bound).replaceFirstOccurrenceOf ("</a>", "<e/></a>"), bound));
         // Siblings are no deeper.
         EXPECT_TRUE (isXmlTextSafeToParse ("<R>" + juce::String::repeatedString (nested (bound - 1), 50) + "</R>", bound));
     }
