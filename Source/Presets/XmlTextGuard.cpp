@@ -55,9 +55,9 @@ int skipWhile (Chars& p, bool (*belongs) (juce::juce_wchar))
     return count;
 }
 
-// A reference as the parser reads exactly that far: "&name;", "&#digits;" or "&#xhex;".
-// Anything else would send the parser to the next ";" wherever it is, past quotes and tags,
-// and an unknown name that starts with "<" would even be parsed as markup.
+// A reference in a form that the parser reads up to its own ";" and no further: "&name;",
+// "&#digits;" or "&#xhex;". With anything else the parser runs on to the next ";" wherever
+// it is, past quotes and tags, and even parses an unknown name that starts with "<" as markup.
 bool skipReference (Chars& p)
 {
     ++p;
