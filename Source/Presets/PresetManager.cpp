@@ -1,6 +1,8 @@
 #include "PresetManager.h"
 
 #include "FactoryPresets.h"
+#include "RegularFileRead.h"
+#include "XmlTextGuard.h"
 #include "../ParamSpec/SteppedValues.h"
 
 #include <cmath>
@@ -182,7 +184,18 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (file == juce::File())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    // Preset files are shared between users: nothing reaches the parser that could make
+    // it read without end, read other files, or recurse off the stack.
+    const auto bytes = readRegularFile (file, maxPresetFileSize);
+    if (! bytes.has_value())
+        return false;
+
+    // Decoded as the framework decodes a stream, so the check and the parser read the same text.
+    const auto text = juce::String::createStringFromData (bytes->getData(), static_cast<int> (bytes->getSize()));
+    if (! isXmlTextSafeToParse (text))
+        return false;
+
+    const auto xml = juce::parseXML (text);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return false;
 

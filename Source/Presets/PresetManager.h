@@ -32,6 +32,9 @@ public:
 
 inline constexpr const char* presetFileExtension = ".zantopreset";
 
+// A larger user preset file is refused unread; a real one is a few kilobytes.
+inline constexpr size_t maxPresetFileSize = 1024 * 1024;
+
 // Documents, then Ostwerk, Vindrel; the same in both builds.
 juce::File appDataFolder();
 juce::File presetsFolder();

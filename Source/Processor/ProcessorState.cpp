@@ -1,6 +1,7 @@
 #include "VindrelProcessor.h"
 
 #include "../ParamSpec/SteppedValues.h"
+#include "../Presets/XmlTextGuard.h"
 
 namespace
 {
@@ -12,6 +13,22 @@ const juce::Identifier abSlotAttribute { "abSlot" };
 juce::String slotElementName (int slot)
 {
     return "abSlot" + juce::String (slot);
+}
+
+// The text of a state block, read as getXmlFromBinary reads it: after the magic and the
+// length field, bounded by both the length and the data. Empty for a block it would refuse.
+juce::String stateText (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
 }
 
 bool isEmptySlot (const juce::ValueTree& slot)
@@ -45,7 +62,13 @@ void VindrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A host's project file is outside input too: the text is checked before the parser
+    // sees it, and a refused one is ignored like any block that can't be read.
+    const auto text = stateText (data, sizeInBytes);
+    if (! isXmlTextSafeToParse (text))
+        return;
+
+    const auto xml = juce::parseXML (text);
 
     // Compared without hasTagName, which asserts on a tag that differs only in case.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))

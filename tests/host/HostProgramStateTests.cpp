@@ -1,8 +1,10 @@
 // Programs and the saved state with both A/B slots, as a VST3 host sees them.
 #include "HostedPlugin.h"
+#include "support/ParameterValues.h"
 
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -211,6 +213,56 @@ TEST_P (HostProgramState, SteppedValuesComeBackExactly)
         for (size_t i = 0; i < std::size (steppedRows); ++i)
             EXPECT_EQ (hostParameterByName (*host, steppedRows[i].name)->getValue(), expected[i]) << steppedRows[i].name;
     }
+}
+
+namespace
+{
+struct HostileState
+{
+    const char* label;
+    juce::String text;
+};
+} // namespace
+
+// A project file is outside input: a state that would take the parser off the stack, or
+// have it expand entities, is refused, and the plug-in goes on as it was.
+TEST_P (HostProgramState, HostileStatesAreRefused)
+{
+    plugin->setCurrentProgram (36); // values away from the defaults
+    const auto before = pluginStateXml (*plugin);
+    ASSERT_NE (before, nullptr);
+    ASSERT_EQ (before->getStringAttribute ("presetName"), "Classic Bass");
+    const auto valuesBefore = parameterValues (*plugin);
+
+    const HostileState states[] = {
+        { "100,000 elements nested under the root",
+          "<VINDREL presetName=\"Deep\">" + juce::String::repeatedString ("<a>", 100000)
+              + juce::String::repeatedString ("</a>", 100000) + "</VINDREL>" },
+        { "a document type with an entity",
+          "<?xml version=\"1.0\"?><!DOCTYPE VINDREL [<!ENTITY cutoff \"500\">]>"
+          "<VINDREL presetName=\"Declared\"><PARAM id=\"f1_cutoff\" value=\"&cutoff;\"/></VINDREL>" },
+    };
+
+    for (const auto& c : states)
+    {
+        SCOPED_TRACE (c.label);
+        setPluginStateText (*plugin, c.text);
+        const auto after = pluginStateXml (*plugin);
+        ASSERT_NE (after, nullptr) << "the plug-in still answers";
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString().substring (0, 300);
+        // After any state, refused or not, the wrapper hands every value to its controller
+        // again, which can move one in the last bits of a float.
+        const auto values = parameterValues (*plugin);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (values[i], valuesBefore[i], 1.0e-6f) << plugin->getParameters()[(int) i]->getName (50);
+    }
+
+    // The same road with a plain text is taken: the refusals above are the plug-in's own.
+    setPluginStateText (*plugin, "<VINDREL presetName=\"Plain\"><PARAM id=\"f1_cutoff\" value=\"500\"/></VINDREL>");
+    const auto applied = pluginStateXml (*plugin);
+    ASSERT_NE (applied, nullptr);
+    EXPECT_EQ (applied->getStringAttribute ("presetName"), "Plain");
+    EXPECT_NEAR (paramValue (*applied, "f1_cutoff"), 500.0, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, HostProgramState, ::testing::Values (effectBuild, synthBuild),

@@ -61,14 +61,29 @@ inline std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstan
 }
 
 // Hands the plug-in a state block of our own making, as a host restoring a project would.
-inline void setPluginStateXml (juce::AudioPluginInstance& plugin, const juce::String& xml)
+inline void setPluginStateBlock (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
 {
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
-
     juce::XmlElement head ("VST3PluginState");
     head.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (head, hostState);
     plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+inline void setPluginStateXml (juce::AudioPluginInstance& plugin, const juce::String& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
+    setPluginStateBlock (plugin, chunk);
+}
+
+// The text as it stands, framed as the framework frames a state's XML: for text that this
+// side must not parse itself.
+inline void setPluginStateText (juce::AudioPluginInstance& plugin, const juce::String& text)
+{
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
+    juce::MemoryBlock chunk ("VC2!", 4);
+    chunk.append (&length, 4);
+    chunk.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    setPluginStateBlock (plugin, chunk);
 }

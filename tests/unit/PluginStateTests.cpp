@@ -1,6 +1,7 @@
 // The plug-in state block and the A/B compare slots.
 #include <gtest/gtest.h>
 
+#include "Presets/XmlTextGuard.h"
 #include "Processor/VindrelProcessor.h"
 
 #include <cstring>
@@ -56,6 +57,11 @@ void setValue (VindrelProcessor& p, const juce::String& id, float v)
 }
 
 const juce::String& name (VindrelProcessor& p) { return p.getPresetManager().currentPresetName; }
+
+juce::String nested (int levels)
+{
+    return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+}
 } // namespace
 
 TEST (PluginState, BytesOfAFreshProcessor)
@@ -158,6 +164,15 @@ TEST (PluginState, RejectedBlocksChangeNothing)
         { "broken XML", stateBlock ("<VINDREL uiScale=\"60\"><PARAM") },
         { "another root", stateBlock ("<OTHER uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"100\"/></OTHER>") },
         { "a longer root", stateBlock ("<VINDRELX uiScale=\"60\"/>") },
+        // A host's project file is outside input: the parser's recursion and its entities.
+        { "100,000 nested elements", stateBlock ("<VINDREL uiScale=\"60\">" + nested (100000) + "</VINDREL>") },
+        { "nesting past the bound in a slot",
+          stateBlock ("<VINDREL uiScale=\"60\"><abSlot1><VINDREL>" + nested (maxXmlNestingDepth - 2) + "</VINDREL></abSlot1></VINDREL>") },
+        { "a document type with an entity",
+          stateBlock ("<?xml version=\"1.0\"?><!DOCTYPE VINDREL [<!ENTITY v \"100\">]>"
+                      "<VINDREL uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"&v;\"/></VINDREL>") },
+        { "a document type naming a file",
+          stateBlock ("<!DOCTYPE VINDREL SYSTEM \"/dev/zero\"><VINDREL uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"&v;\"/></VINDREL>") },
     };
 
     for (const auto& c : cases)
@@ -449,4 +464,31 @@ TEST (PluginState, RestoreMakesAStoredSlotA)
     EXPECT_NEAR (value (p, "f1_cutoff"), 1200.0f, 0.01f) << "slot A holds a value for every parameter";
     EXPECT_FLOAT_EQ (value (p, "f1_reso"), 0.3f);
     EXPECT_EQ (name (p), "Restored") << "slot A carries the restored name";
+}
+
+// What the plug-in writes passes the check before the parser, whatever the names hold:
+// escapes, markup characters, text beyond ASCII, control characters.
+TEST (PluginState, WrittenStatesLoadWhateverTheNames)
+{
+    const auto presetName = juce::String (juce::CharPointer_UTF8 ("A & <B> \"q\" 'a' \xc3\xa9 \xe6\x97\xa5 \x01\t]]> -->"));
+
+    VindrelProcessor a;
+    setValue (a, "f1_cutoff", 500.0f);
+    a.getPresetManager().currentPresetName = presetName;
+    a.selectAbSlot (1); // slot A stored under the name, nested in the state
+    setValue (a, "f1_cutoff", 700.0f);
+    const auto saved = getState (a);
+
+    VindrelProcessor b;
+    setState (b, saved);
+    EXPECT_EQ (name (b), name (a));
+    EXPECT_NEAR (value (b, "f1_cutoff"), 700.0f, 0.01f);
+    const auto xml = stateXml (b);
+    ASSERT_NE (xml->getChildByName ("abSlot1"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("abSlot1")->getFirstChildElement()->getStringAttribute ("abPresetName"), presetName);
+
+    // Restored again, the state comes back the same.
+    VindrelProcessor c;
+    setState (c, getState (b));
+    EXPECT_EQ (getState (c), getState (b));
 }

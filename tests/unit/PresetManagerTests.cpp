@@ -3,13 +3,16 @@
 
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetManager.h"
+#include "Presets/XmlTextGuard.h"
 #include "Processor/VindrelProcessor.h"
+#include "support/ParameterValues.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -484,5 +487,145 @@ TEST_F (PresetFiles, RefusedFilesChangeNothing)
         EXPECT_FALSE (manager.loadPreset (name));
         EXPECT_NEAR (value ("f1_cutoff"), 444.0f, 0.01f);
         EXPECT_EQ (manager.currentPresetName, "Before");
+    }
+}
+
+namespace
+{
+juce::String nested (const juce::String& tag, int levels)
+{
+    return juce::String::repeatedString ("<" + tag + ">", levels) + juce::String::repeatedString ("</" + tag + ">", levels);
+}
+
+// A file of exactly this many bytes that is a well-formed preset setting the cutoff to 100.
+juce::String presetOfSize (size_t bytes)
+{
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VINDREL>\r\n"
+                              "  <PARAM id=\"f1_cutoff\" value=\"100\"/>\r\n";
+    const juce::String tail = "</VINDREL>\r\n";
+    return head + juce::String::repeatedString (" ", (int) (bytes - (size_t) (head.length() + tail.length()))) + tail;
+}
+
+const juce::String entityBomb = [] {
+    juce::String dtd = "<!ENTITY e0 \"boom\">";
+    for (int i = 1; i < 10; ++i)
+        dtd << "<!ENTITY e" << i << " \"" << juce::String::repeatedString ("&e" + juce::String (i - 1) + ";", 10) << "\">";
+    return "<?xml version=\"1.0\"?><!DOCTYPE VINDREL [" + dtd + "]><VINDREL><PARAM id=\"f1_cutoff\" value=\"100\"/>"
+           "<PARAM id=\"f1_reso\" value=\"&e9;\"/></VINDREL>";
+}();
+
+struct HostileFile
+{
+    const char* label;
+    const char* name; // the preset's name; its file is the name with the extension
+    std::function<bool (const juce::File&)> make;
+};
+
+bool writeText (const juce::File& file, const juce::String& text) { return file.replaceWithText (text, false, false, nullptr); }
+
+const HostileFile hostileFiles[] = {
+    { "100,000 nested elements", "Deep",
+      [] (const juce::File& f) { return writeText (f, "<VINDREL>" + nested ("a", 100000) + "</VINDREL>"); } },
+    { "100,000 nested under a PARAM", "DeepParam",
+      [] (const juce::File& f)
+      { return writeText (f, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"100\">" + nested ("a", 100000) + "</PARAM></VINDREL>"); } },
+    { "one level past the bound", "JustTooDeep",
+      [] (const juce::File& f)
+      { return writeText (f, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"100\"/>" + nested ("a", maxXmlNestingDepth) + "</VINDREL>"); } },
+    { "nesting in an unknown entity, which the parser reads as markup", "EntityMarkup",
+      [] (const juce::File& f)
+      { return writeText (f, "<VINDREL><PARAM id=\"f1_cutoff\" value=\"100\"/>&" + nested ("a", 100000) + ";</VINDREL>"); } },
+    { "a FIFO", "fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+    { "a link to /dev/zero", "zero",
+      [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, false); } },
+    { "a link to a folder", "folderLink",
+      [] (const juce::File& f) { return f.getParentDirectory().createSymbolicLink (f, false); } },
+    { "one byte over the size bound", "Large",
+      [] (const juce::File& f) { return writeText (f, presetOfSize (maxPresetFileSize + 1)); } },
+    { "a document type with a SYSTEM entity", "System",
+      [] (const juce::File& f)
+      {
+          return writeText (f, "<?xml version=\"1.0\"?><!DOCTYPE VINDREL SYSTEM \"/dev/zero\"><VINDREL>"
+                               "<PARAM id=\"f1_cutoff\" value=\"&foo;\"/></VINDREL>");
+      } },
+    { "an entity bomb in an internal DTD", "Bomb", [] (const juce::File& f) { return writeText (f, entityBomb); } },
+};
+} // namespace
+
+// Preset files come from other users: whatever sits in the folder is refused, quickly and
+// with nothing changed, unless it is a plain, small, shallow XML file.
+TEST_F (PresetFiles, HostileFilesAreRefused)
+{
+    folder.createDirectory();
+    setValue ("f1_cutoff", 444.0f);
+    setValue ("f1_reso", 0.3f);
+    manager.currentPresetName = "Before";
+    const auto before = parameterValues (processor);
+
+    for (const auto& c : hostileFiles)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = inFolder (juce::String (c.name) + presetFileExtension);
+        ASSERT_TRUE (c.make (file));
+        ASSERT_TRUE (folderContents().contains (file.getFileName())) << "listed, so loading it reaches the file";
+
+        EXPECT_FALSE (manager.loadPreset (c.name));
+        EXPECT_EQ (parameterValues (processor), before);
+        EXPECT_EQ (manager.currentPresetName, "Before");
+    }
+}
+
+// The other side of the bounds: what the plug-in writes, and what a person may reasonably
+// write by hand, loads.
+TEST_F (PresetFiles, PlainFilesWithinTheBoundsLoad)
+{
+    setValue ("f1_cutoff", 100.0f);
+    ASSERT_TRUE (manager.savePreset ("Saved"));
+
+    const std::pair<const char*, std::function<bool (const juce::File&)>> files[] = {
+        { "Linked", [this] (const juce::File& f) { return inFolder ("Saved.zantopreset").createSymbolicLink (f, false); } },
+        { "AtTheBound", [] (const juce::File& f) { return writeText (f, presetOfSize (maxPresetFileSize)); } },
+        { "Syntax", [] (const juce::File& f)
+          {
+              return writeText (f, juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf"))
+                                   + "<?xml version='1.0'?>\r\n<!-- <VINDREL> <!DOCTYPE x> -->\n<?editor <a><b>?>\n"
+                                   "<VINDREL note=\"a &lt;b&gt; &amp; 'c' /> <d>\" other='\"&#60;&#x3e;'>\n"
+                                   "  <!-- <PARAM id=\"f1_cutoff\" value=\"5000\"/> -->\n"
+                                   "  <PARAM id = \"f1_cutoff\"\n    value=\"100\" />\n"
+                                   "\t<PARAM id=\"osc_tune\" value=\"-12\" note=\"<![CDATA[ <a><b> &#169; &unknown;\"/>\n"
+                                   "  <PARAM id=\"f2_cutoff\" value=\"3000\"></PARAM>\n"
+                                   + nested ("x", maxXmlNestingDepth - 1) + "\n</VINDREL>\n");
+          } },
+    };
+
+    for (const auto& [name, make] : files)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (make (inFolder (juce::String (name) + presetFileExtension)));
+        setValue ("f1_cutoff", 444.0f);
+        EXPECT_TRUE (manager.loadPreset (name));
+        EXPECT_NEAR (value ("f1_cutoff"), 100.0f, 0.01f);
+        EXPECT_EQ (manager.currentPresetName, name);
+    }
+}
+
+// Each factory preset, saved as a user file, loads back; the values pass through text, and
+// a file's values are snapped to their ranges' steps, which the factory table's are not.
+TEST_F (PresetFiles, EveryFactoryPresetSavedLoadsBack)
+{
+    for (const auto& preset : factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        ASSERT_TRUE (manager.loadPreset (preset.name));
+        const auto values = parameterValues (processor);
+        const auto userName = "User " + preset.name;
+        ASSERT_TRUE (manager.savePreset (userName));
+
+        manager.resetToDefaults();
+        ASSERT_TRUE (manager.loadPreset (userName));
+        EXPECT_EQ (manager.currentPresetName, userName);
+        const auto loaded = parameterValues (processor);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (loaded[i], values[i], 1.0e-4f) << processor.getParameters()[(int) i]->getName (50);
     }
 }
