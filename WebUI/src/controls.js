@@ -2,7 +2,7 @@
 // and writes every change through the store's single write path.
 import {
   PARAMS, values, register, setValue, toNorm, fromNorm, clamp01,
-  parseTypedValue, formatValue, beginGesture, endGesture,
+  parseTypedValue, formatValue, beginGesture, endGesture, gestureActive,
 } from './store.js';
 import { el, button as makeButton } from './dom.js';
 
@@ -63,6 +63,15 @@ function isBipolar(desc) {
 
 function labelBlock(text) {
   return el('div', 'combo-label', text);
+}
+
+// A wheel notch writes as a drag does: its echo can land after the next notch, and must not
+// rewind the control meanwhile. A notch during a drag belongs to that drag.
+function writeNotch(id, value) {
+  const dragging = gestureActive(id);
+  if (!dragging) beginGesture(id);
+  setValue(id, value);
+  if (!dragging) endGesture(id);
 }
 
 // Wheel steps: an integer parameter moves at least one whole step per event.
@@ -138,7 +147,7 @@ export function createKnob(id, options = {}) {
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
     const step = e.shiftKey ? 0.002 : 0.01;
-    setValue(id, wheelValue(desc, values[id], e.deltaY > 0 ? -step : step));
+    writeNotch(id, wheelValue(desc, values[id], e.deltaY > 0 ? -step : step));
   }, { passive: false });
 
   root.addEventListener('dblclick', (e) => {
@@ -290,7 +299,7 @@ export function createAmountBar(id) {
   });
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
-    setValue(id, clampRange(values[id] + (e.deltaY > 0 ? -0.01 : 0.01)));
+    writeNotch(id, clampRange(values[id] + (e.deltaY > 0 ? -0.01 : 0.01)));
   }, { passive: false });
   root.addEventListener('dblclick', () => setValue(id, desc.def));
 

@@ -336,3 +336,62 @@ test('typing a value: Enter, Tab and blur commit; Escape cancels; clicking away 
     await close();
   }
 });
+
+// A quick spin at a user's pace: notches 10 ms apart, each echo 40 ms late, so the echo of
+// one notch lands after the next notch.
+const SPINS = [
+  { what: 'knob', at: `${knob('f1_reso')} .knob-dial`, id: 'f1_reso', notches: 20, dy: -100, want: 0.5 },
+  { what: 'knob, downward, the delta\'s size ignored', at: `${knob('f2_reso')} .knob-dial`, id: 'f2_reso', notches: 20, dy: 3, want: 0.1 },
+  { what: 'knob with Shift', at: `${knob('f1_mix')} .knob-dial`, id: 'f1_mix', notches: 20, dy: -100, shift: true, from: 0.5, want: 0.54 },
+  { what: 'integer knob, a whole step a notch', at: `${knob('seq_len')} .knob-dial`, id: 'seq_len', notches: 6, dy: 120, want: 10 },
+  { what: 'amount bar', at: '.amount-bar[data-param="mod1_amt"]', id: 'mod1_amt', notches: 20, dy: -1, want: 0.2 },
+];
+
+test('a quick wheel spin loses no notch while the echoes come back late', async () => {
+  const { page, close } = await booted({ echoDelayMs: 40, values: { f1_mix: 0.5 } });
+  try {
+    for (const spin of SPINS) {
+      const { x, y } = await centre(page, spin.at);
+      await page.mouse.move(x, y);
+      if (spin.shift) await page.keyboard.down('Shift');
+      for (let i = 0; i < spin.notches; i++) {
+        await page.mouse.wheel(0, spin.dy);
+        await page.waitForTimeout(10);
+      }
+      if (spin.shift) await page.keyboard.up('Shift');
+      await page.waitForTimeout(200);
+      const pushes = (await standIn.pushes(page, spin.id)).map((p) => p.value);
+      assert.equal(pushes.length, spin.notches, `${spin.what}: one write a notch`);
+      const up = spin.dy < 0;
+      assert.ok(pushes.every((v, i) => i === 0 || (up ? v > pushes[i - 1] : v < pushes[i - 1])),
+        `${spin.what}: every notch steps on from the last one: ${pushes}`);
+      near(pushes.at(-1), spin.want, 1e-6, `${spin.what}: the last write`);
+      near((await standIn.values(page))[spin.id], spin.want, 1e-6, `${spin.what}: what the plug-in holds`);
+      const desc = await description(page, spin.id);
+      const shown = await withStore(page, (s, [d, v]) => s.formatValue(d, v), [desc, spin.want]);
+      const text = spin.id === 'mod1_amt'
+        ? await page.locator(`${spin.at} .amount-text`).textContent()
+        : await readout(page, spin.id);
+      assert.equal(text, shown, `${spin.what}: the control shows where the spin ended`);
+    }
+  } finally {
+    await close();
+  }
+});
+
+test('a report that is not an echo shows at once while a notch is still on its way', async () => {
+  // The notch's write takes 150 ms to reach the plug-in; meanwhile the host automates the knob.
+  const { page, close } = await booted({ latencyMs: 150 });
+  try {
+    const { x, y } = await centre(page, `${knob('f1_reso')} .knob-dial`);
+    await page.mouse.move(x, y);
+    await page.mouse.wheel(0, -100);
+    await standIn.setNative(page, 'f1_reso', 0.9);
+    assert.equal(await readout(page, 'f1_reso'), '90%', 'the automation shows at once');
+    await page.waitForTimeout(300);
+    near((await standIn.values(page)).f1_reso, 0.31, 1e-6, 'the notch landed after the automation');
+    assert.equal(await readout(page, 'f1_reso'), '31%', 'the page shows what the plug-in holds');
+  } finally {
+    await close();
+  }
+});
