@@ -395,3 +395,112 @@ test('a report that is not an echo shows at once while a notch is still on its w
     await close();
   }
 });
+
+// A drag whose release the control never sees must still end: the press is on the control,
+// the button comes up elsewhere, or the capture is taken away, or the release is lost and the
+// pointer comes back with no button held.
+const refusedCapture = () => {
+  const grant = Element.prototype.setPointerCapture;
+  Element.prototype.setPointerCapture = function (id) {
+    if (window.__refuseCapture) throw new DOMException('refused', 'NotFoundError');
+    return grant.call(this, id);
+  };
+  const swallow = (e) => { if (window.__loseRelease) e.stopImmediatePropagation(); };
+  for (const type of ['pointerup', 'mouseup']) window.addEventListener(type, swallow, true);
+  document.addEventListener('pointerdown', (e) => { window.__pointerId = e.pointerId; }, true);
+};
+
+const ENDINGS = [
+  {
+    what: 'released elsewhere on the page, capture refused',
+    refuse: true,
+    end: async (page, away) => {
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+      await page.mouse.up();
+    },
+  },
+  {
+    what: 'capture taken away while the button is held',
+    refuse: false,
+    end: async (page, away, back) => {
+      await page.evaluate(() => {
+        const id = window.__pointerId;
+        const holder = [...document.querySelectorAll('*')].find((n) => n.hasPointerCapture(id));
+        holder.releasePointerCapture(id);
+      });
+      await page.mouse.move(back.x, back.y, { steps: 3 });
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+      await page.mouse.up();
+    },
+  },
+  {
+    what: 'release lost, then a move with no button held',
+    refuse: true,
+    end: async (page, away) => {
+      await page.evaluate(() => { window.__loseRelease = true; });
+      await page.mouse.up();
+      await page.evaluate(() => { window.__loseRelease = false; });
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+    },
+  },
+];
+
+const DRAGGED = [
+  {
+    what: 'knob', at: `${knob('f1_reso')} .knob-dial`, root: knob('f1_reso'), ids: ['f1_reso'],
+    path: (p) => [{ x: p.x, y: p.y - 6 }, { x: p.x, y: p.y - 12 }],
+    native: ['f1_reso', 0.9],
+    shows: (page) => readout(page, 'f1_reso'), shown: '90%',
+  },
+  {
+    what: 'amount bar', at: '.amount-bar[data-param="mod1_amt"]', root: '.amount-bar[data-param="mod1_amt"]', ids: ['mod1_amt'],
+    path: (p) => [{ x: p.x + 10, y: p.y }, { x: p.x + 20, y: p.y }],
+    native: ['mod1_amt', -0.9],
+    shows: (page) => page.locator('.amount-bar[data-param="mod1_amt"] .amount-text').textContent(), shown: '-90%',
+  },
+  {
+    what: 'sequencer stroke', at: '.seq-bar[data-param="seq_step3"]', root: null,
+    ids: Array.from({ length: 16 }, (_, s) => 'seq_step' + s),
+    path: (p, bar) => [{ x: p.x + bar.width / 2, y: p.y - 10 }, { x: p.x + bar.width * 1.2, y: p.y - 14 }],
+    native: ['seq_step3', 0.9],
+    shows: (page) => page.$eval('.seq-bar[data-param="seq_step3"] .seq-fill', (f) => f.style.top + ' ' + f.style.height),
+    shown: '5% 45%',
+  },
+];
+
+test('a drag ends when its release is not seen by the control: knob, amount bar, sequencer stroke', async (t) => {
+  for (const control of DRAGGED) {
+    for (const ending of ENDINGS) {
+      await t.test(`${control.what}, ${ending.what}`, async () => {
+        const { page, close } = await openPage(browser, server, { native: { echoDelayMs: 40 }, init: refusedCapture });
+        try {
+          await waitBooted(page);
+          await page.waitForTimeout(900);
+          await page.evaluate((r) => { window.__refuseCapture = r; }, ending.refuse);
+          const start = await centre(page, control.at);
+          const away = { x: 680, y: 955 }; // the empty strip below the panels
+          await page.mouse.move(start.x, start.y);
+          await page.mouse.down();
+          for (const p of control.path(start, start.box)) await page.mouse.move(p.x, p.y, { steps: 2 });
+          await ending.end(page, away, start);
+          await page.waitForTimeout(200);
+
+          if (control.root) assert.equal(await page.locator(`${control.root}.active`).count(), 0, 'no active look');
+          const counts = async () => Promise.all(control.ids.map((id) => pushCount(page, id)));
+          const before = await counts();
+          // Hovering over the control with no button held moves nothing.
+          await page.mouse.move(start.x, start.y + 8, { steps: 3 });
+          await page.mouse.move(start.x + 12, start.y - 16, { steps: 6 });
+          await page.mouse.move(away.x, away.y, { steps: 3 });
+          await page.waitForTimeout(100);
+          assert.deepEqual(await counts(), before, 'a hover writes nothing');
+          // The relays rule the control again: automation shows.
+          await standIn.setNative(page, ...control.native);
+          assert.equal(await control.shows(page), control.shown, 'a native change shows');
+        } finally {
+          await close();
+        }
+      });
+    }
+  }
+});
