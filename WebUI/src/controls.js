@@ -332,7 +332,7 @@ export function createSeqBars() {
     setValue(id, Math.round(v * 100) / 100);
   }
   trackPointer(root, {
-    accept: (e) => e.detail <= 1,
+    firstClickOnly: true,
     start: (e) => {
       const stroke = new Set();
       paint(e, stroke);

@@ -14,9 +14,12 @@ function release(target, pointerId) {
 const primaryHeld = (e) => (e.buttons & 1) === 1;
 
 // `start` (press event) gives the gesture's state, `move` (event, state) follows it, `end`
-// (state) closes it.
-export function trackPointer(root, { accept = () => true, start, move, end }) {
+// (state) closes it. With `firstClickOnly` a press that is the second click of a double-click
+// starts nothing: pointer events carry no click count, so a mouse press waits for its
+// mousedown, which does.
+export function trackPointer(root, { accept = () => true, firstClickOnly = false, start, move, end }) {
   let active = null;
+  let pendingPress = null;
 
   const onMove = (e) => {
     if (e.pointerId !== active.pointerId) return;
@@ -49,6 +52,15 @@ export function trackPointer(root, { accept = () => true, start, move, end }) {
   }
 
   root.addEventListener('pointerdown', (e) => {
-    if (e.button === 0 && accept(e)) begin(e);
+    if (e.button !== 0 || !accept(e)) return;
+    if (firstClickOnly && e.pointerType === 'mouse') pendingPress = e;
+    else begin(e);
   });
+  if (firstClickOnly) {
+    root.addEventListener('mousedown', (e) => {
+      const press = pendingPress;
+      pendingPress = null;
+      if (press && e.detail <= 1) begin(press);
+    });
+  }
 }

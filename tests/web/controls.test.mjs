@@ -504,3 +504,26 @@ test('a drag ends when its release is not seen by the control: knob, amount bar,
     }
   }
 });
+
+test('the second press of a double-click on the sequencer paints nothing, nor does a drag after it', async () => {
+  const { page, close } = await booted({ echoDelayMs: 40 });
+  try {
+    const bar = await centre(page, '.seq-bar[data-param="seq_step5"]');
+    const press = { x: bar.x, y: bar.box.y + bar.box.height * 0.1 };
+    await page.mouse.move(press.x, press.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.mouse.down({ clickCount: 2 });
+    // Three bars to the right and back, with the button still down.
+    await page.mouse.move(press.x + bar.box.width * 3.5, press.y, { steps: 8 });
+    await page.mouse.move(press.x, press.y, { steps: 8 });
+    await page.mouse.up({ clickCount: 2 });
+    await page.waitForTimeout(200);
+    const pushes = (await standIn.pushes(page, 'seq_step5')).map((p) => p.value);
+    assert.deepEqual(pushes, [0.8, 0], 'the first press paints, the double-click resets');
+    for (const s of [6, 7, 8]) assert.equal(await pushCount(page, 'seq_step' + s), 0, `step ${s} not painted`);
+    assert.equal((await standIn.values(page)).seq_step5, 0);
+  } finally {
+    await close();
+  }
+});
