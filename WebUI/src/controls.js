@@ -119,6 +119,8 @@ export function createKnob(id, options = {}) {
   // Drag: the gesture keeps its own unrounded position, so late relay echoes cannot
   // rewind it and an integer parameter still moves under slow drags.
   trackDrag(root, id, {
+    // A press on the readout or its field types instead; it still reaches the page, which
+    // closes the preset list on any press outside it.
     accept: (e) => !readoutWrap.contains(e.target),
     start: (e) => ({ y: e.clientY, position: toNorm(desc, values[id]) }),
     move: (e, drag) => {
@@ -145,7 +147,6 @@ export function createKnob(id, options = {}) {
   // follows hiding the field finds the edit over and does nothing.
   let editing = false;
   let shownText = '';
-  readoutWrap.addEventListener('pointerdown', (e) => e.stopPropagation());
   readout.addEventListener('click', () => {
     editing = true;
     shownText = editText(desc, values[id], options.format);

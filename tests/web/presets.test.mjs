@@ -241,3 +241,31 @@ test("outside text stays text: a hostile version and hostile preset file names",
     await close();
   }
 });
+
+// Every press outside the preset bar closes its list, also on controls that keep the press.
+const PRESSES = [
+  ["a knob's readout", '[data-param="f1_cutoff"] .knob-readout'],
+  ["a knob's dial", '[data-param="f1_cutoff"] .knob-dial'],
+  ["an amount bar", '.amount-bar[data-param="mod2_amt"]'],
+  ["a sequencer bar", '.seq-bar[data-param="seq_step9"]'],
+  ["a panel's title", ".panel-title >> text=Oscillator"],
+];
+
+test("a press anywhere outside the preset bar closes the list", async () => {
+  const { page, close } = await openPage(browser, server, { native: { echo: false } });
+  try {
+    await waitBooted(page);
+    for (const [what, selector] of PRESSES) {
+      await page.click(".preset-name");
+      assert.ok(await page.isVisible(".preset-list"), `${what}: the list opened`);
+      const box = await page.locator(selector).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      assert.ok(await page.isHidden(".preset-list"), `${what}: the press closed the list`);
+      await page.mouse.up();
+      await page.keyboard.press("Escape"); // a readout's click opens its field
+    }
+  } finally {
+    await close();
+  }
+});
