@@ -9,7 +9,8 @@ export const FILTER_GROUPS = [];
 let bridge = null;
 let order = [];
 
-// Parameters being dragged: id -> { sent: values written and not yet echoed, released, timer }.
+// Parameters a gesture writes (a drag, a stroke, a wheel notch): id -> { sent: values written
+// and not yet echoed, released, timer }.
 const gestures = new Map();
 
 // Whoever depends on other parameters' values (the conditional states) listens here, so the
