@@ -380,15 +380,15 @@ test('a quick wheel spin loses no notch while the echoes come back late', async 
 });
 
 test('a report that is not an echo shows at once while a notch is still on its way', async () => {
-  // The notch's write takes 150 ms to reach the plug-in; meanwhile the host automates the knob.
-  const { page, close } = await booted({ latencyMs: 150 });
+  // The notch's write takes 500 ms to reach the plug-in; meanwhile the host automates the knob.
+  const { page, close } = await booted({ latencyMs: 500 });
   try {
     const { x, y } = await centre(page, `${knob('f1_reso')} .knob-dial`);
     await page.mouse.move(x, y);
     await page.mouse.wheel(0, -100);
     await standIn.setNative(page, 'f1_reso', 0.9);
     assert.equal(await readout(page, 'f1_reso'), '90%', 'the automation shows at once');
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(800);
     near((await standIn.values(page)).f1_reso, 0.31, 1e-6, 'the notch landed after the automation');
     assert.equal(await readout(page, 'f1_reso'), '31%', 'the page shows what the plug-in holds');
   } finally {
