@@ -422,13 +422,15 @@ const ENDINGS = [
   {
     what: 'capture taken away while the button is held',
     refuse: false,
-    end: async (page, away, back) => {
+    end: async (page, away, back, counts) => {
       await page.evaluate(() => {
         const id = window.__pointerId;
         const holder = [...document.querySelectorAll('*')].find((n) => n.hasPointerCapture(id));
         holder.releasePointerCapture(id);
       });
-      await page.mouse.move(back.x, back.y, { steps: 3 });
+      const before = await counts();
+      await page.mouse.move(back.x + 12, back.y - 16, { steps: 6 });
+      assert.deepEqual(await counts(), before, 'moves after the loss write nothing');
       await page.mouse.move(away.x, away.y, { steps: 4 });
       await page.mouse.up();
     },
@@ -479,24 +481,24 @@ test('a drag ends when its release is not seen by the control: knob, amount bar,
           await page.evaluate((r) => { window.__refuseCapture = r; }, ending.refuse);
           const start = await centre(page, control.at);
           const away = { x: 680, y: 955 }; // the empty strip below the panels
+          const counts = async () => Promise.all(control.ids.map((id) => pushCount(page, id)));
           await page.mouse.move(start.x, start.y);
           await page.mouse.down();
           for (const p of control.path(start, start.box)) await page.mouse.move(p.x, p.y, { steps: 2 });
-          await ending.end(page, away, start);
+          await ending.end(page, away, start, counts);
           await page.waitForTimeout(200);
 
           if (control.root) assert.equal(await page.locator(`${control.root}.active`).count(), 0, 'no active look');
-          const counts = async () => Promise.all(control.ids.map((id) => pushCount(page, id)));
-          const before = await counts();
+          // The relays rule the control again: automation shows.
+          await standIn.setNative(page, ...control.native);
+          assert.equal(await control.shows(page), control.shown, 'a native change shows');
           // Hovering over the control with no button held moves nothing.
+          const before = await counts();
           await page.mouse.move(start.x, start.y + 8, { steps: 3 });
           await page.mouse.move(start.x + 12, start.y - 16, { steps: 6 });
           await page.mouse.move(away.x, away.y, { steps: 3 });
           await page.waitForTimeout(100);
           assert.deepEqual(await counts(), before, 'a hover writes nothing');
-          // The relays rule the control again: automation shows.
-          await standIn.setNative(page, ...control.native);
-          assert.equal(await control.shows(page), control.shown, 'a native change shows');
         } finally {
           await close();
         }
