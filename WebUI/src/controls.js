@@ -2,9 +2,10 @@
 // and writes every change through the store's single write path.
 import {
   PARAMS, values, register, setValue, toNorm, fromNorm, clamp01,
-  parseTypedValue, formatValue, beginGesture, endGesture,
+  parseTypedValue, formatValue, beginGesture, endGesture, gestureActive,
 } from './store.js';
 import { el, button as makeButton } from './dom.js';
+import { trackPointer } from './pointer.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const ARC_START = 225;
@@ -12,37 +13,22 @@ const ARC_SWEEP = 270;
 
 export const stepBars = [];
 
-function capture(target, pointerId) {
-  try { target.setPointerCapture(pointerId); } catch { /* refused: the gesture goes on without it */ }
-}
-
-function release(target, pointerId) {
-  try { target.releasePointerCapture(pointerId); } catch { /* already gone */ }
-}
-
-// One pointer's drag on a control, from press to release: captured, marked active and held
-// as a gesture of the parameter, so that relay echoes cannot rewind it meanwhile.
-function trackDrag(root, id, { accept = () => true, start, move }) {
-  let drag = null;
-  root.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0 || !accept(e)) return;
-    capture(root, e.pointerId);
-    drag = { pointerId: e.pointerId, ...start(e) };
-    beginGesture(id);
-    root.classList.add('active');
+// A drag on a control, held as a gesture of its parameter so that relay echoes cannot
+// rewind it meanwhile, and marked active while it lasts.
+function trackDrag(root, id, { accept, start, move }) {
+  trackPointer(root, {
+    accept,
+    start: (e) => {
+      beginGesture(id);
+      root.classList.add('active');
+      return start(e);
+    },
+    move,
+    end: () => {
+      root.classList.remove('active');
+      endGesture(id);
+    },
   });
-  root.addEventListener('pointermove', (e) => {
-    if (drag && e.pointerId === drag.pointerId) move(e, drag);
-  });
-  const end = (e) => {
-    if (!drag || e.pointerId !== drag.pointerId) return;
-    drag = null;
-    release(root, e.pointerId);
-    root.classList.remove('active');
-    endGesture(id);
-  };
-  root.addEventListener('pointerup', end);
-  root.addEventListener('pointercancel', end);
 }
 
 function arcPoint(angle) {
@@ -63,6 +49,15 @@ function isBipolar(desc) {
 
 function labelBlock(text) {
   return el('div', 'combo-label', text);
+}
+
+// A wheel notch writes as a drag does: its echo can land after the next notch, and must not
+// rewind the control meanwhile. A notch during a drag belongs to that drag.
+function writeNotch(id, value) {
+  const dragging = gestureActive(id);
+  if (!dragging) beginGesture(id);
+  setValue(id, value);
+  if (!dragging) endGesture(id);
 }
 
 // Wheel steps: an integer parameter moves at least one whole step per event.
@@ -124,6 +119,8 @@ export function createKnob(id, options = {}) {
   // Drag: the gesture keeps its own unrounded position, so late relay echoes cannot
   // rewind it and an integer parameter still moves under slow drags.
   trackDrag(root, id, {
+    // A press on the readout or its field types instead; it still reaches the page, which
+    // closes the preset list on any press outside it.
     accept: (e) => !readoutWrap.contains(e.target),
     start: (e) => ({ y: e.clientY, position: toNorm(desc, values[id]) }),
     move: (e, drag) => {
@@ -138,7 +135,7 @@ export function createKnob(id, options = {}) {
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
     const step = e.shiftKey ? 0.002 : 0.01;
-    setValue(id, wheelValue(desc, values[id], e.deltaY > 0 ? -step : step));
+    writeNotch(id, wheelValue(desc, values[id], e.deltaY > 0 ? -step : step));
   }, { passive: false });
 
   root.addEventListener('dblclick', (e) => {
@@ -150,7 +147,6 @@ export function createKnob(id, options = {}) {
   // follows hiding the field finds the edit over and does nothing.
   let editing = false;
   let shownText = '';
-  readoutWrap.addEventListener('pointerdown', (e) => e.stopPropagation());
   readout.addEventListener('click', () => {
     editing = true;
     shownText = editText(desc, values[id], options.format);
@@ -290,7 +286,7 @@ export function createAmountBar(id) {
   });
   root.addEventListener('wheel', (e) => {
     e.preventDefault();
-    setValue(id, clampRange(values[id] + (e.deltaY > 0 ? -0.01 : 0.01)));
+    writeNotch(id, clampRange(values[id] + (e.deltaY > 0 ? -0.01 : 0.01)));
   }, { passive: false });
   root.addEventListener('dblclick', () => setValue(id, desc.def));
 
@@ -320,41 +316,34 @@ export function createSeqBars() {
     root.append(bar);
   }
 
-  // One stroke paints every column it passes; painted steps belong to the stroke until release.
-  let stroke = null;
+  // One stroke paints every column it passes; painted steps belong to the stroke until it ends.
   function columnAt(e) {
     const r = root.getBoundingClientRect();
     if (r.width <= 0 || r.height <= 0) return -1;
     return Math.floor(((e.clientX - r.left) / r.width) * 16);
   }
-  function paint(e) {
+  function paint(e, stroke) {
     const r = root.getBoundingClientRect();
     const column = columnAt(e);
     if (column < 0 || column > 15) return;
     const v = 1 - 2 * clamp01((e.clientY - r.top) / r.height);
     const id = stepId(column);
     beginGesture(id);
-    stroke.ids.add(id);
+    stroke.add(id);
     setValue(id, Math.round(v * 100) / 100);
   }
-  root.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0 || e.detail > 1) return;
-    capture(root, e.pointerId);
-    stroke = { pointerId: e.pointerId, ids: new Set() };
-    paint(e);
+  trackPointer(root, {
+    firstClickOnly: true,
+    start: (e) => {
+      const stroke = new Set();
+      paint(e, stroke);
+      return stroke;
+    },
+    move: paint,
+    end: (stroke) => {
+      for (const id of stroke) endGesture(id);
+    },
   });
-  root.addEventListener('pointermove', (e) => {
-    if (stroke && e.pointerId === stroke.pointerId) paint(e);
-  });
-  const endStroke = (e) => {
-    if (!stroke || e.pointerId !== stroke.pointerId) return;
-    const ids = stroke.ids;
-    stroke = null;
-    release(root, e.pointerId);
-    for (const id of ids) endGesture(id);
-  };
-  root.addEventListener('pointerup', endStroke);
-  root.addEventListener('pointercancel', endStroke);
   // On the area, not the bar: the captured press makes the area the target of the clicks.
   root.addEventListener('dblclick', (e) => {
     const column = columnAt(e);

@@ -1,6 +1,6 @@
 // The three rows of panels, the header, the rules that dim and relabel controls,
 // and the scaling of the fixed 1360 x 960 stage to the window.
-import { PARAMS, values, FILTER_GROUPS, dim, relabel, formatMs } from './store.js';
+import { PARAMS, values, FILTER_GROUPS, dim, relabel, formatMs, onValueChange } from './store.js';
 import {
   createKnob, createCombo, createSelect, createToggle, createAmountBar, createSeqBars, stepBars,
 } from './controls.js';
@@ -219,6 +219,9 @@ export function buildHeader(parts = {}) {
 function dimAll(ids, off) {
   for (const id of ids) dim(id, off);
 }
+
+// Every write on the page can change what another control means.
+onValueChange(refreshConditionalStates);
 
 export function refreshConditionalStates() {
   // Nothing is built before the description has arrived.

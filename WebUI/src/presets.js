@@ -5,6 +5,7 @@ import { resyncFromPlugin } from "./sync.js";
 import { requestDraw } from "./display.js";
 import { showToast } from "./dialogs.js";
 import { el, button } from "./dom.js";
+import { sanitisePresetName } from "./preset-name.js";
 
 export const presetState = { current: "Init", presets: [] };
 export let presetUI = null;
@@ -45,24 +46,30 @@ export function stepPreset(direction) {
   choosePreset(list[(i + direction + count) % count].name);
 }
 
+// The plug-in stores the name cleaned as a file name; its answer names that name when the
+// save worked. Refusals it would make without a word are told here.
 function savePreset(typed) {
   const name = typed.trim();
   if (!name) return;
-  // The plug-in keeps its factory presets as they are and would refuse without a word.
-  if (isFactoryName(name)) {
-    showToast("Not saved", `"${name}" is a factory preset and cannot be overwritten. Save under another name.`);
+  const stored = sanitisePresetName(name);
+  if (!stored) {
+    showToast("Not saved", `"${name}" has nothing left once the characters a file name cannot hold are removed. Save under another name.`);
+    return;
+  }
+  if (isFactoryName(stored)) {
+    showToast("Not saved", `"${stored}" is a factory preset and cannot be overwritten. Save under another name.`);
     return;
   }
   const bridge = app.bridge;
   if (!bridge) {
-    presetState.current = name;
+    presetState.current = stored;
     if (presetUI) presetUI.render();
     return;
   }
-  const before = presetState.current;
   bridge.savePreset(name).then((info) => {
     applyPresetInfo(info);
-    if (info && info.current === before && name !== before) showToast("Not saved", `The preset "${name}" could not be saved.`);
+    const answered = info && typeof info.current === "string" ? info.current : null;
+    if (answered !== null && answered !== stored && answered !== name) showToast("Not saved", `The preset "${name}" could not be saved.`);
   }, () => {});
 }
 

@@ -1,6 +1,5 @@
 // The page's copy of every parameter: descriptions, values, the controls that show them,
 // and the one write path every change on the page goes through.
-import { refreshConditionalStates } from './panels.js';
 
 export const PARAMS = {};
 export const values = {};
@@ -10,8 +9,21 @@ export const FILTER_GROUPS = [];
 let bridge = null;
 let order = [];
 
-// Parameters being dragged: id -> { sent: values written and not yet echoed, released, timer }.
+// Parameters a gesture writes (a drag, a stroke, a wheel notch): id -> { sent: values written
+// and not yet echoed, released, timer }.
 const gestures = new Map();
+
+// Whoever depends on other parameters' values (the conditional states) listens here, so the
+// store needs to know none of them.
+const changeListeners = [];
+
+export function onValueChange(listener) {
+  changeListeners.push(listener);
+}
+
+function announceChange(id, value) {
+  for (const listener of changeListeners) listener(id, value);
+}
 
 export function setBridge(b) {
   bridge = b || null;
@@ -83,7 +95,7 @@ export function setValue(id, value, push = true) {
     const gesture = gestures.get(id);
     if (gesture && !gesture.released && typeof value === 'number') gesture.sent.push(sentValue(id, value));
   }
-  refreshConditionalStates();
+  announceChange(id, value);
 }
 
 // Values reported by the relays: never pushed back. While a drag owns a parameter, reports

@@ -37,16 +37,20 @@ function assertReportShows(report, values) {
   assert.deepEqual(off, [], "positions that differ from the plug-in's values");
 }
 
-// Where the page puts a control at the design size, measured in headless Chromium.
-async function controlCentre(selector) {
+// Where the page puts each control at the design size, measured in headless Chromium.
+async function controlCentres(selectors) {
   const server = await startServer();
   const browser = await launchBrowser();
   try {
     const { page, close } = await openPage(browser, server, { native: { echo: false } });
     await waitBooted(page);
-    const box = await page.locator(selector).boundingBox();
+    const centres = [];
+    for (const selector of selectors) {
+      const box = await page.locator(selector).boundingBox();
+      centres.push({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
+    }
     await close();
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    return centres;
   } finally {
     await browser.close();
     await server.close();
@@ -66,8 +70,8 @@ async function closeWindow(app) {
   return savedStateBase64(path.join(app.home, ".config", path.basename(standaloneProgram()) + ".settings"));
 }
 
-test("the page in the real editor: known state, screenshot at 100 %, a knob dragged with the mouse", { timeout: 240000 }, async () => {
-  const knob = await controlCentre('[data-param="f1_reso"] .knob-dial');
+test("the page in the real editor: known state, screenshot at 100 %, a knob dragged with the mouse, a quick wheel spin", { timeout: 240000 }, async () => {
+  const [knob, wheeled] = await controlCentres(['[data-param="f1_reso"] .knob-dial', '[data-param="f2_reso"] .knob-dial']);
   fs.mkdirSync(outputDir, { recursive: true });
 
   const app = await startStandalone({ stateBase64: stateBase64(known, { uiScale: 100, updateCheck: false }) });
@@ -102,6 +106,12 @@ test("the page in the real editor: known state, screenshot at 100 %, a knob drag
     }
     app.xdotool("mouseup", 1);
     await sleep(500);
+
+    // A quick spin: 20 notches up, 10 ms apart, on Filter 2 Resonance (0.01 each: +0.20).
+    app.xdotool("mousemove", left + Math.round(wheeled.x), top + Math.round(wheeled.y));
+    await sleep(200);
+    app.xdotool("click", "--repeat", 20, "--delay", 10, 4);
+    await sleep(500);
     saved = await closeWindow(app);
   } finally {
     await app.stop();
@@ -109,6 +119,7 @@ test("the page in the real editor: known state, screenshot at 100 %, a knob drag
 
   const held = valuesOfState(saved);
   assert.ok(Math.abs(held.f1_reso - (known.f1_reso + 0.36)) < 0.02, `resonance after the drag: ${held.f1_reso}`);
+  assert.ok(Math.abs(held.f2_reso - (known.f2_reso + 0.2)) < 1e-3, `resonance after 20 wheel notches: ${held.f2_reso}`);
   for (const id of ["f1_cutoff", "seq_len", "mode", "f1_type"]) assert.ok(Math.abs(held[id] - known[id]) < 1e-3, id);
 
   // A new window over the plug-in's state reports exactly what the plug-in holds.

@@ -336,3 +336,196 @@ test('typing a value: Enter, Tab and blur commit; Escape cancels; clicking away 
     await close();
   }
 });
+
+// A quick spin at a user's pace: notches 10 ms apart, each echo 40 ms late, so the echo of
+// one notch lands after the next notch.
+const SPINS = [
+  { what: 'knob', at: `${knob('f1_reso')} .knob-dial`, id: 'f1_reso', notches: 20, dy: -100, want: 0.5 },
+  { what: 'knob, downward, the delta\'s size ignored', at: `${knob('f2_reso')} .knob-dial`, id: 'f2_reso', notches: 20, dy: 3, want: 0.1 },
+  { what: 'knob with Shift', at: `${knob('f1_mix')} .knob-dial`, id: 'f1_mix', notches: 20, dy: -100, shift: true, from: 0.5, want: 0.54 },
+  { what: 'integer knob, a whole step a notch', at: `${knob('seq_len')} .knob-dial`, id: 'seq_len', notches: 6, dy: 120, want: 10 },
+  { what: 'amount bar', at: '.amount-bar[data-param="mod1_amt"]', id: 'mod1_amt', notches: 20, dy: -1, want: 0.2 },
+];
+
+test('a quick wheel spin loses no notch while the echoes come back late', async () => {
+  const { page, close } = await booted({ echoDelayMs: 40, values: { f1_mix: 0.5 } });
+  try {
+    for (const spin of SPINS) {
+      const { x, y } = await centre(page, spin.at);
+      await page.mouse.move(x, y);
+      if (spin.shift) await page.keyboard.down('Shift');
+      for (let i = 0; i < spin.notches; i++) {
+        await page.mouse.wheel(0, spin.dy);
+        await page.waitForTimeout(10);
+      }
+      if (spin.shift) await page.keyboard.up('Shift');
+      await page.waitForTimeout(200);
+      const pushes = (await standIn.pushes(page, spin.id)).map((p) => p.value);
+      assert.equal(pushes.length, spin.notches, `${spin.what}: one write a notch`);
+      const up = spin.dy < 0;
+      assert.ok(pushes.every((v, i) => i === 0 || (up ? v > pushes[i - 1] : v < pushes[i - 1])),
+        `${spin.what}: every notch steps on from the last one: ${pushes}`);
+      near(pushes.at(-1), spin.want, 1e-6, `${spin.what}: the last write`);
+      near((await standIn.values(page))[spin.id], spin.want, 1e-6, `${spin.what}: what the plug-in holds`);
+      const desc = await description(page, spin.id);
+      const shown = await withStore(page, (s, [d, v]) => s.formatValue(d, v), [desc, spin.want]);
+      const text = spin.id === 'mod1_amt'
+        ? await page.locator(`${spin.at} .amount-text`).textContent()
+        : await readout(page, spin.id);
+      assert.equal(text, shown, `${spin.what}: the control shows where the spin ended`);
+    }
+  } finally {
+    await close();
+  }
+});
+
+test('a report that is not an echo shows at once while a notch is still on its way', async () => {
+  // The notch's write takes 500 ms to reach the plug-in; meanwhile the host automates the knob.
+  const { page, close } = await booted({ latencyMs: 500 });
+  try {
+    const { x, y } = await centre(page, `${knob('f1_reso')} .knob-dial`);
+    await page.mouse.move(x, y);
+    await page.mouse.wheel(0, -100);
+    await standIn.setNative(page, 'f1_reso', 0.9);
+    assert.equal(await readout(page, 'f1_reso'), '90%', 'the automation shows at once');
+    await page.waitForTimeout(800);
+    near((await standIn.values(page)).f1_reso, 0.31, 1e-6, 'the notch landed after the automation');
+    assert.equal(await readout(page, 'f1_reso'), '31%', 'the page shows what the plug-in holds');
+  } finally {
+    await close();
+  }
+});
+
+// A drag whose release the control never sees must still end: the press is on the control,
+// the button comes up elsewhere, or the capture is taken away, or the release is lost and the
+// pointer comes back with no button held.
+const refusedCapture = () => {
+  const grant = Element.prototype.setPointerCapture;
+  Element.prototype.setPointerCapture = function (id) {
+    if (window.__refuseCapture) throw new DOMException('refused', 'NotFoundError');
+    return grant.call(this, id);
+  };
+  const swallow = (e) => { if (window.__loseRelease) e.stopImmediatePropagation(); };
+  for (const type of ['pointerup', 'mouseup']) window.addEventListener(type, swallow, true);
+  document.addEventListener('pointerdown', (e) => { window.__pointerId = e.pointerId; }, true);
+};
+
+const ENDINGS = [
+  {
+    what: 'released elsewhere on the page, capture refused',
+    refuse: true,
+    end: async (page, away) => {
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+      await page.mouse.up();
+    },
+  },
+  {
+    what: 'capture taken away while the button is held',
+    refuse: false,
+    end: async (page, away, back, counts) => {
+      await page.evaluate(() => {
+        const id = window.__pointerId;
+        const holder = [...document.querySelectorAll('*')].find((n) => n.hasPointerCapture(id));
+        holder.releasePointerCapture(id);
+      });
+      const before = await counts();
+      await page.mouse.move(back.x + 12, back.y - 16, { steps: 6 });
+      assert.deepEqual(await counts(), before, 'moves after the loss write nothing');
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+      await page.mouse.up();
+    },
+  },
+  {
+    what: 'release lost, then a move with no button held',
+    refuse: true,
+    end: async (page, away) => {
+      await page.evaluate(() => { window.__loseRelease = true; });
+      await page.mouse.up();
+      await page.evaluate(() => { window.__loseRelease = false; });
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+    },
+  },
+];
+
+const DRAGGED = [
+  {
+    what: 'knob', at: `${knob('f1_reso')} .knob-dial`, root: knob('f1_reso'), ids: ['f1_reso'],
+    path: (p) => [{ x: p.x, y: p.y - 6 }, { x: p.x, y: p.y - 12 }],
+    native: ['f1_reso', 0.9],
+    shows: (page) => readout(page, 'f1_reso'), shown: '90%',
+  },
+  {
+    what: 'amount bar', at: '.amount-bar[data-param="mod1_amt"]', root: '.amount-bar[data-param="mod1_amt"]', ids: ['mod1_amt'],
+    path: (p) => [{ x: p.x + 10, y: p.y }, { x: p.x + 20, y: p.y }],
+    native: ['mod1_amt', -0.9],
+    shows: (page) => page.locator('.amount-bar[data-param="mod1_amt"] .amount-text').textContent(), shown: '-90%',
+  },
+  {
+    what: 'sequencer stroke', at: '.seq-bar[data-param="seq_step3"]', root: null,
+    ids: Array.from({ length: 16 }, (_, s) => 'seq_step' + s),
+    path: (p, bar) => [{ x: p.x + bar.width / 2, y: p.y - 10 }, { x: p.x + bar.width * 1.2, y: p.y - 14 }],
+    native: ['seq_step3', 0.9],
+    shows: (page) => page.$eval('.seq-bar[data-param="seq_step3"] .seq-fill', (f) => f.style.top + ' ' + f.style.height),
+    shown: '5% 45%',
+  },
+];
+
+test('a drag ends when its release is not seen by the control: knob, amount bar, sequencer stroke', async (t) => {
+  for (const control of DRAGGED) {
+    for (const ending of ENDINGS) {
+      await t.test(`${control.what}, ${ending.what}`, async () => {
+        const { page, close } = await openPage(browser, server, { native: { echoDelayMs: 40 }, init: refusedCapture });
+        try {
+          await waitBooted(page);
+          await page.waitForTimeout(900);
+          await page.evaluate((r) => { window.__refuseCapture = r; }, ending.refuse);
+          const start = await centre(page, control.at);
+          const away = { x: 680, y: 955 }; // the empty strip below the panels
+          const counts = async () => Promise.all(control.ids.map((id) => pushCount(page, id)));
+          await page.mouse.move(start.x, start.y);
+          await page.mouse.down();
+          for (const p of control.path(start, start.box)) await page.mouse.move(p.x, p.y, { steps: 2 });
+          await ending.end(page, away, start, counts);
+          await page.waitForTimeout(200);
+
+          if (control.root) assert.equal(await page.locator(`${control.root}.active`).count(), 0, 'no active look');
+          // The relays rule the control again: automation shows.
+          await standIn.setNative(page, ...control.native);
+          assert.equal(await control.shows(page), control.shown, 'a native change shows');
+          // Hovering over the control with no button held moves nothing.
+          const before = await counts();
+          await page.mouse.move(start.x, start.y + 8, { steps: 3 });
+          await page.mouse.move(start.x + 12, start.y - 16, { steps: 6 });
+          await page.mouse.move(away.x, away.y, { steps: 3 });
+          await page.waitForTimeout(100);
+          assert.deepEqual(await counts(), before, 'a hover writes nothing');
+        } finally {
+          await close();
+        }
+      });
+    }
+  }
+});
+
+test('the second press of a double-click on the sequencer paints nothing, nor does a drag after it', async () => {
+  const { page, close } = await booted({ echoDelayMs: 40 });
+  try {
+    const bar = await centre(page, '.seq-bar[data-param="seq_step5"]');
+    const press = { x: bar.x, y: bar.box.y + bar.box.height * 0.1 };
+    await page.mouse.move(press.x, press.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.mouse.down({ clickCount: 2 });
+    // Three bars to the right and back, with the button still down.
+    await page.mouse.move(press.x + bar.box.width * 3.5, press.y, { steps: 8 });
+    await page.mouse.move(press.x, press.y, { steps: 8 });
+    await page.mouse.up({ clickCount: 2 });
+    await page.waitForTimeout(200);
+    const pushes = (await standIn.pushes(page, 'seq_step5')).map((p) => p.value);
+    assert.deepEqual(pushes, [0.8, 0], 'the first press paints, the double-click resets');
+    for (const s of [6, 7, 8]) assert.equal(await pushCount(page, 'seq_step' + s), 0, `step ${s} not painted`);
+    assert.equal((await standIn.values(page)).seq_step5, 0);
+  } finally {
+    await close();
+  }
+});

@@ -100,6 +100,30 @@ test('the longest choices still fit their rows', async () => {
   }
 });
 
+test('the typing field lies exactly over the readout and leaves the label free', async () => {
+  const { page, close } = await booted();
+  try {
+    for (const id of ['f1_reso', 'seq_len', 'fx_mix', 'osc_tune']) {
+      await page.click(`.knob[data-param="${id}"] .knob-readout`);
+      const box = await page.evaluate((i) => {
+        const knob = document.querySelector(`.knob[data-param="${i}"]`);
+        const rect = (s) => {
+          const r = knob.querySelector(s).getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return { readout: rect('.knob-readout'), field: rect('.knob-input'), label: rect('.knob-label') };
+      }, id);
+      for (const side of ['left', 'top', 'right', 'bottom']) {
+        assert.ok(Math.abs(box.field[side] - box.readout[side]) < 0.5, `${id}: field ${side} ${box.field[side]}, readout ${box.readout[side]}`);
+      }
+      assert.ok(box.field.bottom <= box.label.top + 0.01, `${id}: the field covers the label`);
+      await page.keyboard.press('Escape');
+    }
+  } finally {
+    await close();
+  }
+});
+
 test('the stage scales as a whole to the window', async () => {
   const cases = [
     { w: 680, h: 480, scale: 0.5, left: 0, top: 0 },

@@ -241,3 +241,82 @@ test("outside text stays text: a hostile version and hostile preset file names",
     await close();
   }
 });
+
+// What the plug-in stores for a typed name: its file name, cleaned and cut to 128 characters.
+const STORED = [
+  { typed: "my one?", stored: "my one" }, // overwrites the current user preset
+  { typed: "  Night: Drive / 2 ", stored: "Night Drive  2" },
+  { typed: "x".repeat(140), stored: "x".repeat(128) },
+  { typed: "y".repeat(130) + ".abcdefghij", stored: "y".repeat(117) + ".abcdefghij" }, // an extension of 11 stays whole
+  { typed: "z".repeat(130) + ".abcdefghijk", stored: "z".repeat(128) }, // one of 12 is cut with the rest
+  { typed: "w".repeat(127) + " tail", stored: "w".repeat(127) }, // trimmed again after the cut
+  { typed: "\u{1f39b}".repeat(130), stored: "\u{1f39b}".repeat(128) }, // characters, not UTF-16 units
+];
+const REFUSED = [
+  { typed: "Acid Squelch?", says: /"Acid Squelch" is a factory preset/, calls: 0 },
+  { typed: " ?*/ ", says: /"\?\*\/".*nothing/, calls: 0 },
+  { typed: "Keeper", refuse: true, says: /"Keeper" could not be saved/, calls: 1 },
+];
+
+test("save: the answer is judged by the name the plug-in stores; real refusals are told", async () => {
+  const mine = [...settings.presets.presets, { name: "my one", factory: false, category: "" }];
+  const { page, close } = await openPage(browser, server, { native: withPresets({ current: "my one", presets: mine }) });
+  const save = async (typed) => {
+    await page.evaluate(() => document.querySelectorAll(".toast").forEach((t) => t.remove()));
+    const answered = await page.evaluate(() => window.__standIn.answered.filter((a) => a.name === "savePreset").length);
+    await page.click(".preset-bar .action >> text=Save");
+    await page.fill(".preset-field", typed);
+    await page.press(".preset-field", "Enter");
+    return answered;
+  };
+  const savesAnswered = (page, n) => page.waitForFunction((k) => window.__standIn.answered.filter((a) => a.name === "savePreset").length === k, n);
+  try {
+    await waitBooted(page);
+    for (const c of STORED) {
+      const n = await save(c.typed);
+      await savesAnswered(page, n + 1);
+      await page.waitForFunction((s) => document.querySelector(".preset-name").textContent === s, c.stored);
+      await page.waitForTimeout(50);
+      assert.equal(await page.$(".toast"), null, `"${c.typed}" was saved as "${c.stored}": no failure told`);
+    }
+    for (const c of REFUSED) {
+      if (c.refuse) await page.evaluate(() => { window.__standIn.answers.savePreset = () => JSON.parse(JSON.stringify(window.__standIn.presets)); });
+      const calls = (await standIn.calls(page, "savePreset")).length;
+      const n = await save(c.typed);
+      if (c.calls) await savesAnswered(page, n + c.calls);
+      await page.waitForSelector(".toast.visible");
+      assert.match(await page.textContent(".toast"), c.says, `"${c.typed}"`);
+      assert.equal((await standIn.calls(page, "savePreset")).length, calls + c.calls, `"${c.typed}": calls to the plug-in`);
+    }
+  } finally {
+    await close();
+  }
+});
+
+// Every press outside the preset bar closes its list, also on controls that keep the press.
+const PRESSES = [
+  ["a knob's readout", '[data-param="f1_cutoff"] .knob-readout'],
+  ["a knob's dial", '[data-param="f1_cutoff"] .knob-dial'],
+  ["an amount bar", '.amount-bar[data-param="mod2_amt"]'],
+  ["a sequencer bar", '.seq-bar[data-param="seq_step9"]'],
+  ["a panel's title", ".panel-title >> text=Oscillator"],
+];
+
+test("a press anywhere outside the preset bar closes the list", async () => {
+  const { page, close } = await openPage(browser, server, { native: { echo: false } });
+  try {
+    await waitBooted(page);
+    for (const [what, selector] of PRESSES) {
+      await page.click(".preset-name");
+      assert.ok(await page.isVisible(".preset-list"), `${what}: the list opened`);
+      const box = await page.locator(selector).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      assert.ok(await page.isHidden(".preset-list"), `${what}: the press closed the list`);
+      await page.mouse.up();
+      await page.keyboard.press("Escape"); // a readout's click opens its field
+    }
+  } finally {
+    await close();
+  }
+});

@@ -161,6 +161,17 @@
     const u = presets.presets.filter((e) => !e.factory).sort((a, b) => a.name.toLowerCase().localeCompare(b.name.toLowerCase()));
     presets.presets = f.concat(u);
   }
+  // The plug-in stores a preset under its file name: trimmed, without the characters a file
+  // name may not hold, cut to 128 characters (a short extension kept whole), trimmed again.
+  function storedName(text) {
+    let chars = [...String(text).trim()].filter((c) => !'"#@,;:<>*^|?\\/'.includes(c));
+    if (chars.length > 128) {
+      const ext = chars.lastIndexOf(".");
+      const keepExt = ext > Math.max(0, chars.length - 12);
+      chars = keepExt ? chars.slice(0, 128 - (chars.length - ext)).concat(chars.slice(ext)) : chars.slice(0, 128);
+    }
+    return chars.join("").trim();
+  }
   function resetAll(except) {
     for (const p of params) if (!except || !except.includes(p.id)) values[p.id] = p.kind === "toggle" ? p.def >= 0.5 : p.def;
     for (const p of params) sendValue(p);
@@ -208,7 +219,7 @@
     },
     savePreset: (args) => {
       if (args.length) {
-        const name = String(args[0]).trim();
+        const name = storedName(args[0]);
         if (name && !factoryNames().includes(name)) {
           if (!presets.presets.some((e) => e.name === name)) presets.presets.push({ name, factory: false, category: "" });
           sortUsers();
