@@ -6,9 +6,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import { startStandalone, standaloneProgram } from "./harness.mjs";
-import { stateBase64, savedStateBase64, valuesOfState } from "./state-block.mjs";
-import { root, startServer, launchBrowser, openPage, waitBooted, loadSettingsDump } from "../web/harness.mjs";
+import { startStandalone } from "./harness.mjs";
+import { stateBase64, valuesOfState } from "./state-block.mjs";
+import { controlCentres, pageOrigin, closeWindow } from "./window.mjs";
+import { root, loadSettingsDump } from "../web/harness.mjs";
 
 const outputDir = process.env.VINDREL_TEST_OUTPUT || path.join(root, "build", "test-output");
 const settings = loadSettingsDump();
@@ -37,38 +38,7 @@ function assertReportShows(report, values) {
   assert.deepEqual(off, [], "positions that differ from the plug-in's values");
 }
 
-// Where the page puts each control at the design size, measured in headless Chromium.
-async function controlCentres(selectors) {
-  const server = await startServer();
-  const browser = await launchBrowser();
-  try {
-    const { page, close } = await openPage(browser, server, { native: { echo: false } });
-    await waitBooted(page);
-    const centres = [];
-    for (const selector of selectors) {
-      const box = await page.locator(selector).boundingBox();
-      centres.push({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
-    }
-    await close();
-    return centres;
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-}
-
 const magick = (...args) => execFileSync("convert", args, { encoding: "utf8" }).trim();
-
-// The window's own close button (top right of its title bar) saves the state and quits.
-async function closeWindow(app) {
-  const g = app.geometry();
-  app.xdotool("mousemove", g.x + g.width - 22, g.y + 16);
-  await sleep(100);
-  app.xdotool("click", 1);
-  for (let i = 0; i < 100 && !app.exited; i++) await sleep(100);
-  assert.ok(app.exited, "the program closes from its close button");
-  return savedStateBase64(path.join(app.home, ".config", path.basename(standaloneProgram()) + ".settings"));
-}
 
 test("the page in the real editor: known state, screenshot at 100 %, a knob dragged with the mouse, a quick wheel spin", { timeout: 240000 }, async () => {
   const [knob, wheeled] = await controlCentres(['[data-param="f1_reso"] .knob-dial', '[data-param="f2_reso"] .knob-dial']);
@@ -80,11 +50,7 @@ test("the page in the real editor: known state, screenshot at 100 %, a knob drag
     assertReportShows(await app.waitForReport({ timeoutMs: 60000 }), known);
     await sleep(1500); // a few frames drawn
 
-    // The web view fills the bottom of the window at the design size, inside an even border.
-    const g = app.geometry();
-    const border = Math.round((g.width - 1360) / 2);
-    const left = g.x + border;
-    const top = g.y + g.height - 960 - border;
+    const { left, top } = pageOrigin(app);
     const screen = app.screenshot(path.join(outputDir, "screen.png"));
     const shot = path.join(outputDir, "editor-100.png");
     magick(screen, "-crop", `1360x960+${left}+${top}`, "+repage", shot);
