@@ -6,21 +6,12 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { startStandalone, presetFolderIn } from "./harness.mjs";
-import { fromJuceBase64, stateBlockToXml, valuesOfState } from "./state-block.mjs";
+import { presetNameOfState, valuesOfState } from "./state-block.mjs";
 import { controlCentres, pageOrigin, clickAt, closeWindow } from "./window.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const presetText = (cutoff) =>
   `<?xml version="1.0" encoding="UTF-8"?>\r\n<VINDREL>\r\n  <PARAM id="f1_cutoff" value="${cutoff}"/>\r\n</VINDREL>\r\n`;
-
-// The preset name that a saved state names, its character references resolved.
-function presetNameOfState(base64) {
-  const xml = stateBlockToXml(fromJuceBase64(base64));
-  const m = /<VINDREL [^>]*presetName="([^"]*)"/.exec(xml);
-  assert.ok(m, "the state names its preset");
-  return m[1].replace(/&#(\d+);/g, (_, n) => String.fromCodePoint(Number(n)))
-    .replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
-}
 
 for (const build of ["effect", "synth"]) {
   test(`${build} build: presets named "Café" and "日本語 pad" list, save as "Ünï" and load back`, { timeout: 180000 }, async () => {

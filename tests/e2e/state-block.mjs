@@ -80,3 +80,11 @@ export function valuesOfState(base64) {
   for (const p of head.matchAll(/<PARAM id="([^"]+)" value="([^"]+)"\/>/g)) values[p[1]] = Number(p[2]);
   return values;
 }
+
+// The preset name that a saved state names, its character references resolved.
+export function presetNameOfState(base64) {
+  const m = /<VINDREL [^>]*presetName="([^"]*)"/.exec(stateBlockToXml(fromJuceBase64(base64)));
+  if (!m) throw new Error("the state names no preset");
+  return m[1].replace(/&#(\d+);/g, (_, n) => String.fromCodePoint(Number(n)))
+    .replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+}
