@@ -185,6 +185,12 @@ bool isXmlTextSafeToParse (const juce::String& text, int maxDepth)
 
         if (p[1] == '?')
         {
+            // Inside the root the parser can't read an instruction with text after it: it
+            // skips it, finds text, steps back before it and does the same for ever. The
+            // plug-in writes none there, so none is let in.
+            if (depth > 0)
+                return false;
+
             p += 2;
             if (! skipPast (p, "?>"))
                 return false;

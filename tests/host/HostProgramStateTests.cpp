@@ -241,6 +241,9 @@ TEST_P (HostProgramState, HostileStatesAreRefused)
         { "a document type with an entity",
           "<?xml version=\"1.0\"?><!DOCTYPE VINDREL [<!ENTITY cutoff \"500\">]>"
           "<VINDREL presetName=\"Declared\"><PARAM id=\"f1_cutoff\" value=\"&cutoff;\"/></VINDREL>" },
+        { "a processing instruction and text inside the root, where the parser never returns",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VINDREL presetName=\"Looping\"><PARAM id=\"f1_cutoff\" value=\"500.0\"/>"
+          "<?x?>y</VINDREL>" },
     };
 
     for (const auto& c : states)

@@ -173,6 +173,9 @@ TEST (PluginState, RejectedBlocksChangeNothing)
                       "<VINDREL uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"&v;\"/></VINDREL>") },
         { "a document type naming a file",
           stateBlock ("<!DOCTYPE VINDREL SYSTEM \"/dev/zero\"><VINDREL uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"&v;\"/></VINDREL>") },
+        { "a processing instruction and text inside the root, where the parser never returns",
+          stateBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VINDREL uiScale=\"60\"><PARAM id=\"f1_cutoff\" value=\"500.0\"/>"
+                      "<?x?>y</VINDREL>") },
     };
 
     for (const auto& c : cases)

@@ -549,6 +549,12 @@ const HostileFile hostileFiles[] = {
                                "<PARAM id=\"f1_cutoff\" value=\"&foo;\"/></VINDREL>");
       } },
     { "an entity bomb in an internal DTD", "Bomb", [] (const juce::File& f) { return writeText (f, entityBomb); } },
+    { "a processing instruction and text inside the root, where the parser never returns", "Instruction",
+      [] (const juce::File& f)
+      {
+          return writeText (f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VINDREL><PARAM id=\"f1_cutoff\" value=\"500.0\"/>"
+                               "<?x?>y</VINDREL>");
+      } },
 };
 } // namespace
 

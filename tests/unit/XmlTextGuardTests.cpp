@@ -4,6 +4,10 @@
 
 #include "Presets/XmlTextGuard.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace
 {
 juce::String nested (int levels)
@@ -26,7 +30,7 @@ const GuardCase guardCases[] = {
     { "markup in quoted values", "<R a=\"<b><c>\" b='/>' c=\"'>\" d='\"<'/>", true },
     { "markup in a comment", "<!-- <a> --><R><!-- <a><b><!DOCTYPE x> --></R>", true },
     { "markup in CDATA", "<R><![CDATA[<a><b>]]></R>", true },
-    { "markup in processing instructions", "<?pi <a><b>?><R><?pi <c>?></R>", true },
+    { "markup in processing instructions before the root", "<?pi <a><b>?><?x?>\n<R/>", true },
     { "text and references", "<R>a &amp; b &#60; &#x3C; &name; > c</R>", true },
     { "references in values", "<R a=\"&quot;&lt;&#1;&#123456789012;&#xABCDEF01;&AMP;\"/>", true },
     { "white space around the equals sign", "<R a = \"1\"\r\n\tb\t=\t'2'/>", true },
@@ -45,6 +49,12 @@ const GuardCase guardCases[] = {
     { "an unterminated comment", "<R><!-- </R>", false },
     { "an unterminated CDATA section", "<R><![CDATA[ </R>", false },
     { "an unterminated processing instruction", "<?x <R/>", false },
+    // The parser never returns from an instruction followed by text inside the root.
+    { "a processing instruction and text inside the root",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VINDREL><PARAM id=\"f1_cutoff\" value=\"500.0\"/><?x?>y</VINDREL>", false },
+    { "a processing instruction and white space then text", "<R><a/><?x?> \r\n y</R>", false },
+    { "a processing instruction before an element", "<R><?pi <c>?><a/></R>", false },
+    { "a processing instruction deeper in", "<R><a>text<?x?></a></R>", false },
     { "an unclosed root", "<R><a/>", false },
     { "an unquoted value", "<R a=b/>", false },
     { "an attribute without a value", "<R a/>", false },
@@ -109,11 +119,27 @@ int parsedDepth (const juce::XmlElement& e)
     return 1 + deepest;
 }
 
-// Random documents of the syntax the scan must read as the parser does.
+// The parser on a thread of its own, given a time: a parser that never returns shows as a
+// failure of the test, not as a hung test. nullopt when the time ran out.
+std::optional<std::unique_ptr<juce::XmlElement>> parseWithin (const juce::String& text, std::chrono::seconds limit)
+{
+    auto result = std::make_shared<std::promise<std::unique_ptr<juce::XmlElement>>>();
+    auto parsed = result->get_future();
+    std::thread ([result, text] { result->set_value (juce::parseXML (text)); }).detach();
+
+    if (parsed.wait_for (limit) != std::future_status::ready)
+        return std::nullopt;
+
+    return parsed.get();
+}
+
+// Random documents of the syntax the scan must read as the parser does. Some hold a
+// processing instruction inside the root, at times with text right after it.
 struct RandomDocument
 {
     juce::Random random;
     juce::String text;
+    bool instructionInside = false;
 
     const char* pick (std::initializer_list<const char*> options)
     {
@@ -129,8 +155,13 @@ struct RandomDocument
 
     void misc()
     {
-        text << pick ({ "", " ", "\r\n", "<!-- <a><b> -->", "<?pi <a>?>", "<![CDATA[<a><b>]]>", "text &amp; &#169; &name; >",
-                        "<!---->" });
+        text << pick ({ "", " ", "\r\n", "<!-- <a><b> -->", "<![CDATA[<a><b>]]>", "text &amp; &#169; &name; >", "<!---->" });
+
+        if (random.nextInt (40) == 0)
+        {
+            instructionInside = true;
+            text << pick ({ "<?pi <a>?>", "<?x?>" }) << pick ({ "", "y", " \r\n text", "<!-- c -->" });
+        }
     }
 
     void element (int depth)
@@ -156,6 +187,7 @@ struct RandomDocument
     juce::String make (int seed)
     {
         random.setSeed (seed);
+        instructionInside = false;
         text = pick ({ "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "<!-- <R> -->\n" });
         element (1);
         return text;
@@ -163,18 +195,28 @@ struct RandomDocument
 };
 } // namespace
 
-// For every document the parser reads, the scan counts exactly its depth.
+// Every document the scan lets through, the parser reads in good time, and the scan counts
+// exactly its depth; only those with an instruction inside the root are kept out.
 TEST (XmlTextGuard, CountsNestingAsTheParserDoes)
 {
     RandomDocument documents;
+    int withInstructions = 0;
     for (int seed = 1; seed <= 2000; ++seed)
     {
         const auto text = documents.make (seed);
         SCOPED_TRACE (text);
-        const auto xml = juce::parseXML (text);
-        ASSERT_NE (xml, nullptr);
-        const auto depth = parsedDepth (*xml);
+        const auto accepted = isXmlTextSafeToParse (text, 1000);
+        EXPECT_EQ (accepted, ! documents.instructionInside);
+        withInstructions += documents.instructionInside ? 1 : 0;
+        if (! accepted)
+            continue;
+
+        const auto xml = parseWithin (text, std::chrono::seconds (5));
+        ASSERT_TRUE (xml.has_value()) << "the parser did not return";
+        ASSERT_NE (*xml, nullptr);
+        const auto depth = parsedDepth (**xml);
         EXPECT_TRUE (isXmlTextSafeToParse (text, depth));
         EXPECT_FALSE (isXmlTextSafeToParse (text, depth - 1));
     }
+    EXPECT_GT (withInstructions, 100) << "the documents hold instructions inside the root";
 }
