@@ -59,14 +59,19 @@ if [ ! -f "$juce_dir/CMakeLists.txt" ]; then
   ( cd "$cache/src" && dpkg-source -x juce_"${juce_version}".dsc "$juce_dir" )
 fi
 
-# Our fixes to the framework, each applied once (a marker beside the tree says which are in).
-for fix in "$root"/scripts/patches/*.patch; do
-  marker="$juce_dir/.applied-$(basename "$fix" .patch)"
+# Our fixes to the framework, in the order of the series file (a fix may build on those
+# before it), each applied once: a marker beside the tree says which are in.
+patches="$root/scripts/patches"
+for fix in "$patches"/*.patch; do
+  grep -qxF "$(basename "$fix")" "$patches/series" || { echo "setup: $fix is not in $patches/series" >&2; exit 1; }
+done
+while read -r fix; do
+  marker="$juce_dir/.applied-${fix%.patch}"
   if [ ! -f "$marker" ]; then
-    patch -d "$juce_dir" -p1 --forward --quiet < "$fix"
+    patch -d "$juce_dir" -p1 --forward --quiet < "$patches/$fix"
     touch "$marker"
   fi
-done
+done < "$patches/series"
 
 # The page's bundler and browser driver, exactly as locked.
 if [ ! -f "$root/node_modules/.package-lock.json" ] || ! cmp -s "$root/package-lock.json" "$root/node_modules/.lock-copy"; then
