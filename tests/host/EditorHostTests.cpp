@@ -1,59 +1,16 @@
 // The editor as a VST3 host opens it: a window on the desktop with the plug-in's web view
 // inside, opened at the stored zoom, resized by the host, closed again at any moment.
-#include "HostedPlugin.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "EditorHostSupport.h"
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace
 {
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-std::string readWhole (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
-}
-
-// The fields of a /proc stat line after the process name: [0] is the state, [1] the parent.
-std::vector<std::string> statFields (const std::string& statPath)
-{
-    const auto text = readWhole (statPath);
-    std::istringstream rest (text.substr (std::min (text.size(), text.rfind (')') + 1)));
-    return { std::istream_iterator<std::string> (rest), std::istream_iterator<std::string>() };
-}
-
 // User plus system time of this process, in clock ticks.
 long cpuTicks()
 {
     const auto f = statFields ("/proc/self/stat");
     return f.size() > 12 ? std::stol (f[11]) + std::stol (f[12]) : -1;
-}
-
-// The web view's browser process: a child of this process, started as the web view's fork.
-pid_t browserChild()
-{
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto pid = entry.getFileName().getIntValue();
-        if (pid <= 0)
-            continue;
-        const auto dir = entry.getFullPathName().toStdString();
-        const auto f = statFields (dir + "/stat");
-        if (f.size() > 1 && std::stol (f[1]) == getpid()
-            && readWhole (dir + "/cmdline").find ("--juce-gtkwebkitfork-child") != std::string::npos)
-            return (pid_t) pid;
-    }
-    return 0;
 }
 
 // This process's CPU time over a second of the host's event loop.
@@ -64,37 +21,9 @@ long ticksOverASecond()
     return cpuTicks() - before;
 }
 
-class EditorHost : public ::testing::TestWithParam<BuildUnderTest>
+class EditorHost : public EditorHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        plugin = loadPlugin (GetParam());
-        ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().bundlePath;
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        pump (200);
-        plugin.reset();
-    }
-
-    // Opens the editor in a window of its own, as a host's plug-in window would hold it.
-    void open (int settleMilliseconds)
-    {
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
-        pump (settleMilliseconds);
-    }
-
-    void close()
-    {
-        editor.reset();
-    }
-
     void storeZoom (int percent)
     {
         auto state = pluginStateXml (*plugin);
@@ -102,9 +31,6 @@ protected:
         state->setAttribute ("uiScale", percent);
         setPluginStateXml (*plugin, state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace
 
@@ -182,5 +108,4 @@ TEST_P (EditorHost, BrowserProcessGoneLeavesTheHostIdleAndTheEditorCloses)
     EXPECT_EQ (browserChild(), 0) << "the gone process is reaped with the editor";
 }
 
-INSTANTIATE_TEST_SUITE_P (Builds, EditorHost, ::testing::Values (effectBuild, synthBuild),
-                          [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Builds, EditorHost, bothBuilds, buildLabel);
