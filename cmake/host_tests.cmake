@@ -29,6 +29,9 @@ vindrel_add_host_tests(vindrel_host_tests SOURCES ${VINDREL_HOST_TEST_SOURCES})
 # host's event loop and the plug-in's sharing one thread, these run alone.
 file(GLOB VINDREL_EDITOR_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/Editor*.cpp")
 vindrel_add_host_tests(vindrel_editor_host_tests RUN_SERIAL SOURCES ${VINDREL_EDITOR_HOST_TEST_SOURCES})
+# And all of them in one process, as a host lives with editors and instances coming and going.
+add_test(NAME editor_host_tests_in_one_process COMMAND vindrel_editor_host_tests)
+set_tests_properties(editor_host_tests_in_one_process PROPERTIES LABELS host RUN_SERIAL TRUE TIMEOUT 900)
 
 foreach(target Vindrel VindrelSynth)
     add_test(NAME standalone_starts_${target}
