@@ -105,6 +105,12 @@ public:
     {
     }
 
+    ~Watchdog()
+    {
+        if (thread.joinable())
+            stop();
+    }
+
     // True when its time ran out.
     bool stop()
     {
@@ -139,6 +145,12 @@ public:
                       }
                   })
     {
+    }
+
+    ~SignalStorm()
+    {
+        if (thread.joinable())
+            stop();
     }
 
     long stop()
